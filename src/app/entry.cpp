@@ -1,0 +1,103 @@
+#include "app/entry.h"
+
+#include "app/console_ops.h"
+#include "app/dispatch.h"
+#include "app/session.h"
+#include "app/texts.h"
+#include "data/data_files.h"
+#include "exchange/edit/edit_command.h"
+#include "exchange/export/export_commands.h"
+#include "exchange/import/import_command.h"
+#include "maintenance/delete_user.h"
+#include "maintenance/list_users.h"
+#include "maintenance/reset_user.h"
+#include "platform/failure.h"
+#include "version.h"
+
+namespace kvmaint {
+
+namespace {
+
+// Bits 0-3 the foreground, bit 7 blinking for 16..31, bits 4-6 the background.
+uint8_t TextAttribute(int foreground, int background) {
+  return static_cast<uint8_t>((foreground & 0x0F) | ((foreground & 0x10) << 3) |
+                              ((background & 0x07) << 4));
+}
+
+void ShowUsage(Console& console) {
+  for (std::string_view line : kUsageLines) {
+    WriteLine(console, line);
+  }
+}
+
+void RunCommand(const ChosenCommand& command, Session& session) {
+  switch (command.kind) {
+    case CommandKind::kUsage:
+    case CommandKind::kVersion:
+      ShowUsage(session.console);
+      return;
+    case CommandKind::kImport:
+      ImportExchangeFile(session);
+      return;
+    case CommandKind::kExportUser:
+      FillUserTemplate(session.page);
+      ExportUser(session, command.argument);
+      return;
+    case CommandKind::kExportChampions:
+      FillChampionTemplate(session.page);
+      ExportChampions(session);
+      return;
+    case CommandKind::kExportTopTen:
+      FillTopTenTemplate(session.page);
+      ExportTopTen(session);
+      return;
+    case CommandKind::kReset:
+      ResetUser(session, command.argument);
+      return;
+    case CommandKind::kDelete:
+      DeleteUser(session, command.argument);
+      return;
+    case CommandKind::kList:
+      ListUsers(session);
+      return;
+    case CommandKind::kEditUser:
+      EditUser(session, command.argument);
+      return;
+    case CommandKind::kEditChampions:
+      EditChampions(session);
+      return;
+    case CommandKind::kEditTopTen:
+      EditTopTen(session);
+      return;
+  }
+}
+
+}  // namespace
+
+int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Console& console,
+               Editor& editor) {
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    WriteLine(console, std::string("kvmaint ") + kVersion);
+    console.Flush();
+    return 0;
+  }
+  Session session{fs, console, editor, {}, {}, {}, {}, TextAttribute(7, 0)};
+  console.ClearScreen(session.text_attribute);
+  WriteText(console, kGameTitle);
+  WriteLine(console, kBannerTitleTail);
+  WriteLine(console, kBannerNotice);
+  int status = 0;
+  try {
+    RunCommand(ChooseCommand(MakeCommandText(arguments)), session);
+    session.text_attribute = TextAttribute(7, 0);
+  } catch (const RunEnded&) {
+    // The command has said its last word; the run ends normally.
+  } catch (const Failure& failure) {
+    console.WriteError(std::string("kvmaint: ") + failure.what());
+    status = 1;
+  }
+  console.Flush();
+  return status;
+}
+
+}  // namespace kvmaint

@@ -1,0 +1,78 @@
+#include "data/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "exchange/field_text.h"
+#include "platform/failure.h"
+
+namespace kvmaint {
+
+RecordFile::RecordFile(FileSystem& fs, std::string name, size_t record_length, OpenMode mode)
+    : name_(std::move(name)), record_length_(record_length), file_(fs.Open(name_, mode)) {}
+
+int16_t RecordFile::Count() {
+  int64_t records = file_->Size() / static_cast<int64_t>(record_length_);
+  if (records > INT16_MAX) {
+    throw Failure(name_ + " holds " + std::to_string(records) +
+                  " records, more than the 32767 its format can number");
+  }
+  return static_cast<int16_t>(records);
+}
+
+int64_t RecordFile::OffsetOf(int n) const {
+  return static_cast<int64_t>(n - 1) * static_cast<int64_t>(record_length_);
+}
+
+void RecordFile::Read(int n, std::span<uint8_t> buffer) {
+  // Into a scratch copy first: a short read must leave the rest of the buffer as it was.
+  std::vector<uint8_t> scratch(buffer.size());
+  size_t got = file_->ReadAt(OffsetOf(n), scratch.data(), scratch.size());
+  std::copy_n(scratch.begin(), got, buffer.begin());
+}
+
+void RecordFile::Write(int n, std::span<const uint8_t> buffer) {
+  file_->WriteAt(OffsetOf(n), buffer.data(), buffer.size());
+}
+
+void RecordFile::Flush() {
+  file_->Sync();
+}
+
+void RecordFile::Close() {
+  file_->Close();
+}
+
+RecordScanner::RecordScanner(RecordFile& file) : file_(file) {}
+
+void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
+  const auto length = static_cast<int64_t>(file_.record_length());
+  const int64_t offset = static_cast<int64_t>(n - 1) * length;
+  const int64_t block_end = block_offset_ + static_cast<int64_t>(block_length_);
+  if (offset < block_offset_ || offset + length > block_end) {
+    // A full block holds whole records only, so a record never straddles two blocks.
+    size_t want = RecordScanner::kBlockSize / file_.record_length() * file_.record_length();
+    block_.resize(want);
+    block_offset_ = offset;
+    block_length_ = file_.file().ReadAt(offset, block_.data(), want);
+  }
+  int64_t available =
+      std::clamp<int64_t>(block_offset_ + static_cast<int64_t>(block_length_) - offset, 0, length);
+  std::memcpy(buffer.data(), block_.data() + (offset - block_offset_),
+              static_cast<size_t>(available));
+}
+
+int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& current) {
+  const std::string key = UpperCase(name);
+  const int16_t count = file.Count();
+  RecordScanner scanner(file);
+  for (int n = 1; n <= count; ++n) {
+    scanner.Read(n, current);
+    if (TrimBlanksAndNuls(current.FullName()) == key) {
+      return static_cast<int16_t>(n);
+    }
+  }
+  return 0;
+}
+
+}  // namespace kvmaint

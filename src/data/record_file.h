@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "platform/file_system.h"
+
+namespace kvmaint {
+
+// A data file accessed by 1-based record number with a fixed record length. Reads and writes go
+// straight to the file; no lock is taken, since the game may have the file open too.
+class RecordFile {
+ public:
+  // Opens `name`; a missing file is created empty (see OpenMode).
+  RecordFile(FileSystem& fs, std::string name, size_t record_length,
+             OpenMode mode = OpenMode::kDataFile);
+
+  // Whole records in the file; a partial last record is not counted. The format numbers records
+  // with 16 bits, so a larger file stops the command.
+  int16_t Count();
+  // Copies record n into `buffer`. Where the file ends inside the record, only the bytes present
+  // are copied and the rest of the buffer keeps what it held.
+  void Read(int n, std::span<uint8_t> buffer);
+  // Writes the whole buffer as record n; past the end the file grows.
+  void Write(int n, std::span<const uint8_t> buffer);
+  void Flush();
+  void Close();
+
+  template <typename Record>
+  void Read(int n, Record& record) {
+    Read(n, std::span<uint8_t>(record.bytes()));
+  }
+  template <typename Record>
+  void Write(int n, const Record& record) {
+    Write(n, std::span<const uint8_t>(record.bytes()));
+  }
+
+  const std::string& name() const { return name_; }
+  size_t record_length() const { return record_length_; }
+  File& file() { return *file_; }
+
+ private:
+  int64_t OffsetOf(int n) const;
+
+  std::string name_;
+  size_t record_length_;
+  std::unique_ptr<File> file_;
+};
+
+// Reads records 1, 2, ... of a file in order through one block buffer of about 256 KB, for the
+// whole-file scans. Each record handed on is what the file held when its block was read; the
+// short-read rule is the same as RecordFile::Read's. Nothing is kept after the scanner is gone.
+class RecordScanner {
+ public:
+  static constexpr size_t kBlockSize = 256 * 1024;
+
+  explicit RecordScanner(RecordFile& file);
+  // Record n must be at or after the last one asked for.
+  void Read(int n, std::span<uint8_t> buffer);
+  template <typename Record>
+  void Read(int n, Record& record) {
+    Read(n, std::span<uint8_t>(record.bytes()));
+  }
+
+ private:
+  RecordFile& file_;
+  std::vector<uint8_t> block_;
+  int64_t block_offset_ = 0;
+  size_t block_length_ = 0;
+};
+
+// The number of the first record whose trimmed FullName equals the upper-cased name, or 0.
+// `current` holds the matching record afterwards; with no match, the last record of the file,
+// or what it held when the file has none.
+int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& current);
+
+}  // namespace kvmaint

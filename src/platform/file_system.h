@@ -1,0 +1,86 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvmaint {
+
+// What the tool needs to know of a directory entry.
+struct FileInfo {
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t mode = 0;  // type and permission bits, as stat gives them
+  uid_t owner = 0;
+  gid_t group = 0;
+  int64_t size = 0;
+  bool IsRegular() const;
+  bool IsSymbolicLink() const;
+};
+
+// One open file. Every call goes straight to the file: nothing is cached between calls.
+// A failed call throws Failure naming the operation, the file and the system's reason.
+class File {
+ public:
+  virtual ~File() = default;
+  // Length of the file in bytes, now.
+  virtual int64_t Size() = 0;
+  // Reads up to `length` bytes at `offset`; returns fewer only where the file ends.
+  virtual size_t ReadAt(int64_t offset, void* buffer, size_t length) = 0;
+  // Writes all `length` bytes at `offset`, growing the file when needed.
+  virtual void WriteAt(int64_t offset, const void* buffer, size_t length) = 0;
+  // Flushes the file's data to the disk.
+  virtual void Sync() = 0;
+  // Gives the file these permission bits, and this owner and group where the system allows it.
+  virtual void CopyOwnership(const FileInfo& like) = 0;
+  // Closes the file; a failed close is reported. The destructor closes silently.
+  virtual void Close() = 0;
+  // False when the file was opened for reading only (see OpenMode::kDataFileOrReadOnly).
+  virtual bool IsWritable() const = 0;
+};
+
+enum class OpenMode {
+  kDataFile,  // read and write, shared, no lock; created empty (0666 less umask) when missing
+  kDataFileOrReadOnly,  // as kDataFile, but opened for reading only when writing is refused
+  kReadOnly,            // an existing file, for reading only
+  kCreateTruncate,  // the tool's own file: created or emptied, read and write, not followed if a
+                    // link
+};
+
+// Every file-system call the tool makes, relative to one folder (the current one), so that it
+// can be mocked out for tests. Names are plain entry names in that folder.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens a file as `mode` says; throws Failure when it cannot.
+  virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode) = 0;
+  // The entry's information, following a symbolic link; nullopt when there is none.
+  virtual std::optional<FileInfo> Stat(const std::string& name) = 0;
+  // The entry's information, not following a symbolic link; nullopt when there is none.
+  virtual std::optional<FileInfo> LinkStat(const std::string& name) = 0;
+  // Renames `from` to `to`, replacing `to` when it exists.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Removes the entry `name`.
+  virtual void Remove(const std::string& name) = 0;
+  // Makes `new_name` a hard link to `existing`; false when the file system refuses hard links.
+  virtual bool Link(const std::string& existing, const std::string& new_name) = 0;
+  // Flushes the folder itself, so that renames and removals are on the disk.
+  virtual void SyncFolder() = 0;
+  // The names of the folder's entries, "." and ".." left out.
+  virtual std::vector<std::string> ListFolder() = 0;
+  // The name under which the entry `name` is actually stored (see CaseFoldingFileSystem).
+  virtual std::string StoredName(const std::string& name) { return name; }
+};
+
+// True only for a regular file (following a symbolic link); false on any failure.
+bool FileExists(FileSystem& fs, const std::string& name);
+
+// The file system of the real folder `path` (the current folder for ".").
+std::unique_ptr<FileSystem> MakeRealFileSystem(const std::string& path = ".");
+
+}  // namespace kvmaint

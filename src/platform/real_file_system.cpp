@@ -1,0 +1,259 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/failure.h"
+#include "platform/file_system.h"
+
+namespace kvmaint {
+
+bool FileInfo::IsRegular() const {
+  return S_ISREG(mode);
+}
+bool FileInfo::IsSymbolicLink() const {
+  return S_ISLNK(mode);
+}
+
+bool FileExists(FileSystem& fs, const std::string& name) {
+  std::optional<FileInfo> info = fs.Stat(name);
+  return info && info->IsRegular();
+}
+
+namespace {
+
+FileInfo ToFileInfo(const struct stat& st) {
+  FileInfo info;
+  info.device = st.st_dev;
+  info.inode = st.st_ino;
+  info.mode = st.st_mode;
+  info.owner = st.st_uid;
+  info.group = st.st_gid;
+  info.size = st.st_size;
+  return info;
+}
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string name, bool writable)
+      : fd_(fd), name_(std::move(name)), writable_(writable) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+
+  int64_t Size() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+      throw Failure::System("read the size of", name_, errno);
+    }
+    return st.st_size;
+  }
+
+  size_t ReadAt(int64_t offset, void* buffer, size_t length) override {
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < length) {
+      ssize_t n = ::pread(fd_, out + done, length - done,
+                          static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        throw Failure::System("read", name_, errno);
+      }
+      if (n == 0) {
+        break;  // end of file
+      }
+      done += static_cast<size_t>(n);
+    }
+    return done;
+  }
+
+  void WriteAt(int64_t offset, const void* buffer, size_t length) override {
+    const auto* in = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < length) {
+      ssize_t n = ::pwrite(fd_, in + done, length - done,
+                           static_cast<off_t>(offset) + static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        throw Failure::System("write", name_, errno);
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  void Sync() override {
+    if (::fsync(fd_) != 0) {
+      throw Failure::System("flush", name_, errno);
+    }
+  }
+
+  void CopyOwnership(const FileInfo& like) override {
+    // Only root may give a file away; for anyone else a refused change of owner is expected.
+    if (::fchown(fd_, like.owner, like.group) != 0 && errno != EPERM) {
+      throw Failure::System("set the owner of", name_, errno);
+    }
+    if (::fchmod(fd_, like.mode & 07777) != 0) {
+      throw Failure::System("set the permissions of", name_, errno);
+    }
+  }
+
+  void Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
+      throw Failure::System("close", name_, errno);
+    }
+  }
+
+  bool IsWritable() const override { return writable_; }
+
+ private:
+  int fd_;
+  std::string name_;
+  bool writable_;
+};
+
+bool WritingRefused(int error_number) {
+  return error_number == EACCES || error_number == EROFS || error_number == EPERM ||
+         error_number == ETXTBSY;
+}
+
+class RealFileSystem : public FileSystem {
+ public:
+  explicit RealFileSystem(const std::string& path) : path_(path) {
+    dir_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_ < 0) {
+      throw Failure::System("open the folder", path, errno);
+    }
+  }
+  ~RealFileSystem() override { ::close(dir_); }
+
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode) override {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kDataFile:
+      case OpenMode::kDataFileOrReadOnly:
+        flags |= O_RDWR | O_CREAT;
+        break;
+      case OpenMode::kReadOnly:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::kCreateTruncate:
+        flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
+        break;
+    }
+    int fd = OpenAt(name, flags);
+    if (fd >= 0) {
+      return std::make_unique<PosixFile>(fd, name, (flags & O_RDWR) != 0);
+    }
+    int error_number = errno;
+    if (mode == OpenMode::kDataFileOrReadOnly && WritingRefused(error_number)) {
+      fd = OpenAt(name, O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        return std::make_unique<PosixFile>(fd, name, false);
+      }
+      error_number = errno;
+    }
+    throw Failure::System("open", name, error_number);
+  }
+
+  std::optional<FileInfo> Stat(const std::string& name) override { return StatAt(name, 0); }
+
+  std::optional<FileInfo> LinkStat(const std::string& name) override {
+    return StatAt(name, AT_SYMLINK_NOFOLLOW);
+  }
+
+  void Rename(const std::string& from, const std::string& to) override {
+    if (::renameat(dir_, from.c_str(), dir_, to.c_str()) != 0) {
+      throw Failure::System("rename " + from + " to", to, errno);
+    }
+  }
+
+  void Remove(const std::string& name) override {
+    if (::unlinkat(dir_, name.c_str(), 0) != 0) {
+      throw Failure::System("remove", name, errno);
+    }
+  }
+
+  bool Link(const std::string& existing, const std::string& new_name) override {
+    if (::linkat(dir_, existing.c_str(), dir_, new_name.c_str(), 0) == 0) {
+      return true;
+    }
+    int error_number = errno;
+    // File systems without hard links (FAT, some network shares) answer with one of these.
+    if (error_number == EPERM || error_number == EOPNOTSUPP || error_number == EXDEV ||
+        error_number == EMLINK || error_number == ENOSYS) {
+      return false;
+    }
+    throw Failure::System("link " + existing + " to", new_name, error_number);
+  }
+
+  void SyncFolder() override {
+    if (::fsync(dir_) != 0 && errno != EINVAL) {
+      throw Failure::System("flush the folder", path_, errno);
+    }
+  }
+
+  std::vector<std::string> ListFolder() override {
+    int fd = ::openat(dir_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      throw Failure::System("read the folder", path_, errno);
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      int error_number = errno;
+      ::close(fd);
+      throw Failure::System("read the folder", path_, error_number);
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") {
+        names.push_back(std::move(name));
+      }
+    }
+    int error_number = errno;
+    ::closedir(dir);
+    if (error_number != 0) {
+      throw Failure::System("read the folder", path_, error_number);
+    }
+    return names;
+  }
+
+ private:
+  int OpenAt(const std::string& name, int flags) {
+    int fd;
+    do {
+      fd = ::openat(dir_, name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+
+  std::optional<FileInfo> StatAt(const std::string& name, int flags) {
+    struct stat st;
+    if (::fstatat(dir_, name.c_str(), &st, flags) != 0) {
+      return std::nullopt;
+    }
+    return ToFileInfo(st);
+  }
+
+  std::string path_;
+  int dir_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeRealFileSystem(const std::string& path) {
+  return std::make_unique<RealFileSystem>(path);
+}
+
+}  // namespace kvmaint
