@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace kvmaint {
+
+// The page of the exchange file: 53 lines of exactly 78 single-byte characters, no terminators,
+// NUL bytes until something is put in. Each page kind uses lines 1..N.
+class ExchangePage {
+ public:
+  static constexpr int kLines = 53;
+  static constexpr int kColumns = 78;
+
+  ExchangePage();
+  // The first 78 characters of the text, padded with blanks.
+  void SetPageLine(int line, std::string_view text);
+  // Overwrites at most `width` columns from `column` on (1-based), never past column 78.
+  void PutPageField(int line, int column, int width, std::string_view text);
+  // Columns column..column+width-1 as they stand.
+  std::string_view ReadPageField(int line, int column, int width) const;
+  // All 78 columns.
+  std::string_view Line(int line) const;
+
+ private:
+  std::array<std::array<char, kColumns>, kLines> lines_;
+};
+
+inline const std::string kDashLine(78, '-');
+
+// Writes a page file safely: the lines go to a temporary file beside EXPORT.TXT, which is flushed
+// and renamed over it by Commit(), so that an earlier page being edited is never half overwritten.
+// Without Commit() the temporary file is removed and EXPORT.TXT stays as it was.
+class ExchangeFileWriter {
+ public:
+  static constexpr const char* kTemporaryName = "EXPORT.~TX";
+
+  ExchangeFileWriter(FileSystem& fs, std::string target);
+  ~ExchangeFileWriter();
+  ExchangeFileWriter(const ExchangeFileWriter&) = delete;
+  ExchangeFileWriter& operator=(const ExchangeFileWriter&) = delete;
+
+  // The line's 78 characters and CR LF, at the end of what was written so far.
+  void WritePageLine(const ExchangePage& page, int line);
+  void Commit();
+
+ private:
+  FileSystem& fs_;
+  std::string target_;
+  std::unique_ptr<File> file_;
+  int64_t written_ = 0;
+  bool committed_ = false;
+};
+
+}  // namespace kvmaint

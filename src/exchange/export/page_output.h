@@ -1,0 +1,17 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "app/session.h"
+
+namespace kvmaint {
+
+// Sets lines 1.. from the head texts, then the separator lines.
+void FillPageTemplate(ExchangePage& page, std::span<const std::string_view> head,
+                      std::span<const int> dash_lines);
+
+// Writes lines 1..lines of the page to EXPORT.TXT as one safely replaced file.
+void WriteExchangeFile(Session& session, int lines);
+
+}  // namespace kvmaint

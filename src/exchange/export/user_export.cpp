@@ -1,0 +1,94 @@
+#include "exchange/export/user_export.h"
+
+#include <string>
+
+#include "app/console_ops.h"
+#include "data/data_files.h"
+#include "data/record_file.h"
+#include "exchange/export/export_commands.h"
+#include "exchange/export/page_output.h"
+#include "exchange/field_text.h"
+#include "exchange/user_page.h"
+
+namespace kvmaint {
+
+namespace {
+
+using user_page::Field;
+
+// The page's record number field has three columns; four-digit numbers run over the closing
+// bracket (the import reads four columns there), and larger ones cannot be carried at all.
+constexpr int kLargestPageRecordNumber = 9999;
+
+void Put(ExchangePage& page, const Field& field, std::string_view text, int day = 0) {
+  page.PutPageField(field.line + day, field.column, field.width, text);
+}
+
+void PutUserFields(ExchangePage& page, int16_t record_number, const UserRecord& user) {
+  using namespace user_page;
+  std::string number = FormatTrimmedNumber(record_number);
+  page.PutPageField(kRecordNumber.line, kRecordNumber.column,
+                    record_number >= 1000 ? kRecordNumberRead.width : kRecordNumber.width, number);
+  Put(page, kFullName, user.FullName());
+  Put(page, kMonthlyWins, FormatTrimmedNumber(user.MonthlyWins()));
+  Put(page, kMonthlyLosses, FormatTrimmedNumber(user.MonthlyLosses()));
+  Put(page, kDaysPlayed, FormatTrimmedNumber(user.DaysPlayed()));
+  Put(page, kLastPlayDate, TrimBlanksAndNuls(user.LastPlayDate()));
+  Put(page, kExtraDaysPlayedToday, FormatTrimmedNumber(user.ExtraDaysPlayedToday()));
+  Put(page, kWinsForMonth, FormatTrimmedNumber(user.WinsForMonth()));
+  for (int day = 1; day <= kDays; ++day) {
+    Put(page, kHandsPlayed, FormatTwoDigits(user.HandsPlayed(day)), day);
+    Put(page, kHandsAllowed, FormatTwoDigits(user.HandsAllowed(day)), day);
+    Put(page, kPlayedToday, FormatFlag(user.PlayedToday(day)), day);
+    Put(page, kDailyScore, FormatTrimmedNumber(user.DailyScore(day)), day);
+  }
+}
+
+}  // namespace
+
+void FillUserTemplate(ExchangePage& page) {
+  using namespace user_page;
+  FillPageTemplate(page, kHead, kDashLines);
+  for (int day = 1; day <= kDays; ++day) {
+    std::string row(kDayRow);
+    row.replace(kDayNumberColumn - 1, 2, FormatTwoDigits(static_cast<int16_t>(day)));
+    page.SetPageLine(day + kDayLineOffset, row);
+  }
+}
+
+bool FillUserPage(Session& session, std::string_view name) {
+  Console& console = session.console;
+  // Exporting only reads the user file, so one that refuses writing is read all the same.
+  RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
+  WriteLine(console);
+  WriteText(console, "Searching For: ");
+  WriteLine(console, name);
+  const int16_t record_number = FindUserByName(users, name, session.current_user);
+  users.Close();
+  if (record_number == 0) {
+    Tell(console, "User Not Found, Aborting Export.");
+    return false;
+  }
+  if (record_number > kLargestPageRecordNumber) {
+    Tell(console, "Record #" + FormatTrimmedNumber(record_number) +
+                      " Is Beyond The 9999 Records A Page Can Carry, Aborting Export.");
+    return false;
+  }
+  PutUserFields(session.page, record_number, session.current_user);
+  return true;
+}
+
+void ExportUser(Session& session, std::string_view name) {
+  if (!FillUserPage(session, name)) {
+    return;
+  }
+  Console& console = session.console;
+  WriteLine(console);
+  WriteText(console, "Writing EXPORT.TXT File With ");
+  WriteText(console, TrimBlanksAndNuls(session.current_user.FullName()));
+  WriteLine(console, "'s Record.");
+  WriteExchangeFile(session, user_page::kLines);
+  Tell(console, "Record Written, Now Use Your ASCII Editor To View Or Edit The File.");
+}
+
+}  // namespace kvmaint
