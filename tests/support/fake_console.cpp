@@ -1,0 +1,23 @@
+#include "support/fake_console.h"
+
+namespace kvmaint::testing {
+
+std::optional<std::string> FakeConsole::ReadKey() {
+  if (next_ >= keys_.size()) {
+    return std::nullopt;
+  }
+  size_t length = keys_[next_] == '\0' && next_ + 1 < keys_.size() ? 2 : 1;
+  std::string key = keys_.substr(next_, length);
+  next_ += length;
+  return key;
+}
+
+void FakeConsole::WriteError(std::string_view line) {
+  err_.append(line);
+  err_ += '\n';
+  transcript_ += "ERR: ";
+  transcript_.append(line);
+  transcript_ += '\n';
+}
+
+}  // namespace kvmaint::testing

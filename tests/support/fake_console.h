@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace kvmaint::testing {
+
+// Keys from a string (one byte a key, NUL and one more byte an extended key), output gathered.
+class FakeConsole : public Console {
+ public:
+  explicit FakeConsole(std::string keys = {}) : keys_(std::move(keys)) {}
+
+  void Write(std::string_view bytes) override {
+    out_.append(bytes);
+    transcript_.append(bytes);
+  }
+  void Flush() override {}
+  std::optional<std::string> ReadKey() override;
+  void ClearScreen(uint8_t attribute) override { cleared_with_ = attribute; }
+  void WriteError(std::string_view line) override;
+  void ReleaseTerminal() override { ++released_; }
+  void ReclaimTerminal() override { ++reclaimed_; }
+
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+  // Output and error lines in the order they were written, errors marked "ERR: ".
+  const std::string& transcript() const { return transcript_; }
+  size_t keys_left() const { return keys_.size() - next_; }
+  int cleared_with() const { return cleared_with_; }
+
+ private:
+  std::string keys_;
+  size_t next_ = 0;
+  std::string out_;
+  std::string err_;
+  std::string transcript_;
+  int cleared_with_ = -1;
+  int released_ = 0;
+  int reclaimed_ = 0;
+};
+
+}  // namespace kvmaint::testing

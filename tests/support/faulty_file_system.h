@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kvmaint::testing {
+
+// Wraps a file system, numbers every operation on it and on the files it opens (1, 2, ...),
+// and fails the one chosen with the errno that fits it: ENOSPC for writes and flushes, EIO for
+// reads, EACCES for opens, renames, removals and the rest. Existence tests fail as "absent".
+class FaultyFileSystem : public FileSystem {
+ public:
+  struct Options {
+    int fail_at = 0;                        // 0: no failure
+    bool refuse_links = false;              // Link answers "not supported", as on FAT
+    std::set<std::string> read_only;        // names whose open for writing is refused (EACCES)
+    std::function<void(int)> on_operation;  // called before each operation with its number
+  };
+
+  FaultyFileSystem(std::unique_ptr<FileSystem> inner, Options options);
+
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode) override;
+  std::optional<FileInfo> Stat(const std::string& name) override;
+  std::optional<FileInfo> LinkStat(const std::string& name) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& name) override;
+  bool Link(const std::string& existing, const std::string& new_name) override;
+  void SyncFolder() override;
+  std::vector<std::string> ListFolder() override;
+
+  int operations() const { return count_; }
+  // "open KARVELON.DAT", "write EXPORT.~TX", ... one a counted operation.
+  const std::vector<std::string>& log() const { return log_; }
+  // True when the chosen operation came and was failed.
+  bool failed() const { return failed_; }
+
+  // Counts an operation; throws the injected failure for the chosen one.
+  void Step(const std::string& what, const std::string& name, int error_number);
+  // Counts an operation; true when it is the one to fail (for calls that answer instead).
+  bool StepFails(const std::string& what, const std::string& name);
+
+ private:
+  std::unique_ptr<FileSystem> inner_;
+  Options options_;
+  int count_ = 0;
+  bool failed_ = false;
+  std::vector<std::string> log_;
+};
+
+}  // namespace kvmaint::testing

@@ -1,0 +1,155 @@
+#include "support/run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "app/entry.h"
+#include "platform/failure.h"
+#include "support/fake_console.h"
+
+extern char** environ;
+
+namespace kvmaint::testing {
+
+namespace {
+
+class NoEditor : public Editor {
+ public:
+  void Edit(const std::string&) override { throw Failure("no editor in this test"); }
+};
+
+}  // namespace
+
+RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>& arguments,
+                       const std::string& keys, FaultyFileSystem::Options options,
+                       int* operations) {
+  FaultyFileSystem fs(MakeRealFileSystem(folder.path()), std::move(options));
+  FakeConsole console(keys);
+  NoEditor editor;
+  RunResult result;
+  result.status = RunKvmaint(arguments, fs, console, editor);
+  result.out = console.out();
+  result.err = console.err();
+  result.transcript = console.transcript();
+  if (operations != nullptr) {
+    *operations = fs.operations();
+  }
+  return result;
+}
+
+RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
+                    const std::string& input,
+                    const std::map<std::string, std::string>& environment) {
+  int in_pipe[2];
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+      ::close(fd);
+    }
+    if (::chdir(folder.c_str()) != 0) {
+      ::_exit(126);
+    }
+    for (const auto& [name, value] : environment) {
+      ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(KVMAINT_BINARY));
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(KVMAINT_BINARY, argv.data());
+    ::_exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  RunResult result;
+  size_t written = 0;
+  int in_fd = in_pipe[1];
+  if (input.empty()) {
+    ::close(in_fd);
+    in_fd = -1;
+  }
+  bool out_open = true;
+  bool err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+    ::poll(fds, in_fd >= 0 ? 3 : 2, -1);
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].revents == 0) {
+        continue;
+      }
+      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        (i == 0 ? out_open : err_open) = false;
+      } else {
+        (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+      }
+    }
+    if (in_fd >= 0 && fds[2].revents != 0) {
+      ssize_t n = ::write(in_fd, input.data() + written, input.size() - written);
+      if (n > 0) {
+        written += static_cast<size_t>(n);
+      }
+      if (n < 0 || written == input.size()) {
+        ::close(in_fd);
+        in_fd = -1;
+      }
+    }
+  }
+  if (in_fd >= 0) {
+    ::close(in_fd);
+  }
+  ::close(out_pipe[0]);
+  ::close(err_pipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+UserRecord MakeUser(const std::string& name, int seed) {
+  UserRecord user;
+  user.SetFullName(name);
+  user.SetMonthlyWins(static_cast<int16_t>(seed % 50));
+  user.SetMonthlyLosses(static_cast<int16_t>((seed * 3) % 40));
+  user.SetDaysPlayed(static_cast<int16_t>(seed % 31));
+  user.SetWinsForMonth(static_cast<int16_t>(seed % 10));
+  user.SetExtraDaysPlayedToday(static_cast<int16_t>(seed % 3));
+  user.SetLastPlayDate("12-21-2026");
+  for (int day = 1; day <= kDays; ++day) {
+    user.SetHandsPlayed(day, static_cast<int16_t>((seed + day) % 25));
+    user.SetHandsAllowed(day, 25);
+    user.SetPlayedToday(day, (seed + day) % 2 == 0 ? int16_t{-1} : int16_t{0});
+    user.SetDailyScore(day, static_cast<int16_t>((seed * 97 + day * 13) % 2000 - 500));
+  }
+  return user;
+}
+
+}  // namespace kvmaint::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "support/faulty_file_system.h"
+#include "support/temp_folder.h"
+
+namespace kvmaint::testing {
+
+struct RunResult {
+  int status = -1;
+  std::string out;         // standard output
+  std::string err;         // standard error
+  std::string transcript;  // both, in order (in-process runs only)
+};
+
+// Runs the tool in this process on the folder, keys from `keys`, through a FaultyFileSystem.
+RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>& arguments,
+                       const std::string& keys = {}, FaultyFileSystem::Options options = {},
+                       int* operations = nullptr);
+
+// Runs the real binary in the folder with `input` on standard input (a pipe).
+RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
+                    const std::string& input = {},
+                    const std::map<std::string, std::string>& environment = {});
+
+// The bytes the tool writes for these console lines (CR LF line ends).
+std::string Lines(const std::vector<std::string>& lines);
+
+// A player record with plausible values, varied by `seed`.
+UserRecord MakeUser(const std::string& name, int seed = 1);
+
+}  // namespace kvmaint::testing
