@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/entry.h"
+#include "app/texts.h"
 #include "platform/failure.h"
 #include "support/fake_console.h"
 
@@ -37,6 +38,8 @@ RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>&
   result.out = console.out();
   result.err = console.err();
   result.transcript = console.transcript();
+  result.operations = fs.log();
+  result.failure_injected = fs.failed();
   if (operations != nullptr) {
     *operations = fs.operations();
   }
@@ -132,6 +135,11 @@ std::string Lines(const std::vector<std::string>& lines) {
     bytes += "\r\n";
   }
   return bytes;
+}
+
+std::string Banner() {
+  return Lines({"KARVELLON User Record & Champion EXPORT & IMPORT Utility v1.0",
+                std::string(kBannerNotice)});
 }
 
 UserRecord MakeUser(const std::string& name, int seed) {

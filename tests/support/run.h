@@ -15,6 +15,10 @@ struct RunResult {
   std::string out;         // standard output
   std::string err;         // standard error
   std::string transcript;  // both, in order (in-process runs only)
+  // In-process runs only: each counted file operation ("open KARVELON.DAT", ...), and whether
+  // the one chosen to fail came.
+  std::vector<std::string> operations;
+  bool failure_injected = false;
 };
 
 // Runs the tool in this process on the folder, keys from `keys`, through a FaultyFileSystem.
@@ -29,6 +33,9 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
 
 // The bytes the tool writes for these console lines (CR LF line ends).
 std::string Lines(const std::vector<std::string>& lines);
+
+// The two banner lines every run begins with.
+std::string Banner();
 
 // A player record with plausible values, varied by `seed`.
 UserRecord MakeUser(const std::string& name, int seed = 1);

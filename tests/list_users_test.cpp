@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+#include "data/data_files.h"
+#include "support/run.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::Banner;
+using testing::Bytes;
+using testing::Lines;
+using testing::MakeUser;
+using testing::RunBinary;
+using testing::TempFolder;
+
+const std::string kHeader = Lines({"", "Listing Records In KARVELON.DAT", std::string(31, '-')});
+const std::string kPause = Lines({"", "Press SPACE BAR To Continue Or ESCape To Abort"});
+
+std::string Name(int n) {
+  std::string name = "PLAYER " + std::to_string(n);
+  return name + std::string(30 - name.size(), ' ');
+}
+
+std::string Row(int n) {
+  return Lines({"Record #" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "  " + Name(n)});
+}
+
+std::string Rows(int from, int to) {
+  std::string rows;
+  for (int n = from; n <= to; ++n) {
+    rows += Row(n);
+  }
+  return rows;
+}
+
+std::string UserFile(int records) {
+  std::vector<UserRecord> users;
+  for (int n = 1; n <= records; ++n) {
+    users.push_back(MakeUser("PLAYER " + std::to_string(n), n));
+  }
+  return Bytes(users);
+}
+
+TEST(ListUsers, PagesEighteenRecordsAtATime) {
+  struct Case {
+    const char* what;
+    int records;
+    std::string keys;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"empty file", 0, "", kHeader},
+      {"eighteen: no pause", 18, "", kHeader + Rows(1, 18)},
+      {"nineteen: SPACE goes on", 19, " ", kHeader + Rows(1, 18) + kPause + kHeader + Row(19)},
+      {"nineteen: ENTER, letters and an extended key are ignored", 19, "\r\nqY\0H "s,
+       kHeader + Rows(1, 18) + kPause + kHeader + Row(19)},
+      {"nineteen: ESC ends it", 19, "\x1b", kHeader + Rows(1, 18) + kPause},
+      {"nineteen: end of input ends it", 19, "", kHeader + Rows(1, 18) + kPause},
+      {"thirty-six: one pause", 36, " ", kHeader + Rows(1, 18) + kPause + kHeader + Rows(19, 36)},
+      {"thirty-seven: two pauses", 37, "  ",
+       kHeader + Rows(1, 18) + kPause + kHeader + Rows(19, 36) + kPause + kHeader + Row(37)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kUserFile, UserFile(c.records));
+    auto result = RunBinary(folder.path(), {"list"}, c.keys);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, Banner() + c.expected);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(ListUsers, ShowsNamesAsStoredAndSkipsAPartialRecord) {
+  TempFolder folder;
+  UserRecord nuls;  // never written: 30 NUL bytes as its name
+  UserRecord padded = MakeUser("  ANNA");
+  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{nuls, padded}) + std::string(307, 'x'));
+  auto result = RunBinary(folder.path(), {"LIST", "FOO"});
+  EXPECT_EQ(result.out, Banner() + kHeader +
+                            Lines({"Record #01  " + std::string(30, '\0'),
+                                   "Record #02    ANNA                        "}));
+}
+
+TEST(ListUsers, NumbersFromOneHundredShowAllDigits) {
+  TempFolder folder;
+  folder.Write(kUserFile, UserFile(123));
+  auto result = RunBinary(folder.path(), {"list"}, std::string(6, ' '));
+  EXPECT_NE(result.out.find(Row(100)), std::string::npos);
+  EXPECT_NE(result.out.find(Row(123)), std::string::npos);
+}
+
+TEST(ListUsers, AMissingUserFileIsCreatedEmpty) {
+  TempFolder folder;
+  auto result = RunBinary(folder.path(), {"list"});
+  EXPECT_EQ(result.out, Banner() + kHeader);
+  EXPECT_EQ(folder.Read(kUserFile), "");
+}
+
+TEST(ListUsers, ReadsAUserFileThatRefusesWriting) {
+  TempFolder folder;
+  folder.Write(kUserFile, UserFile(2));
+  testing::FaultyFileSystem::Options options;
+  options.read_only = {kUserFile};
+  auto result = testing::RunInProcess(folder, {"list"}, "", options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Banner() + kHeader + Rows(1, 2));
+}
+
+TEST(Usage, NoCommandShowsTheBannerAndTheUsageScreen) {
+  const std::string dashes(65, '-');
+  const std::string usage = Lines({
+      "",
+      "Usage For KVMAINT Utility",
+      dashes,
+      "   KVMAINT LIST              (List User's Name's To Screen)",
+      "   KVMAINT EXPORT User Name  (Exports User's Full Record) ",
+      "   KVMAINT EXPORT CHAMPION   (Exports Monthly Champions Record)",
+      "   KVMAINT EXPORT TOP-TEN    (Exports Top-Ten Champions Records)",
+      "   KVMAINT IMPORT            (Import Record From EXPORT.TXT)",
+      "   KVMAINT RESET  User Name  (Reset Record To Previous Day)",
+      "   KVMAINT DELETE User Name  (Delete User's Record)",
+      dashes,
+      "           Where: 'User Name' Is The Name To Work With.",
+      "          All Records Are Exported To A EXPORT.TXT File.",
+      dashes,
+      "",
+  });
+  TempFolder folder;
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{}, {"export", "  "}, {"nothing"}}) {
+    auto result = RunBinary(folder.path(), words);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, Banner() + usage);
+  }
+  EXPECT_TRUE(folder.Snapshot().empty());
+}
+
+}  // namespace
+}  // namespace kvmaint

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "data/data_files.h"
+#include "data/record_file.h"
+#include "platform/failure.h"
+#include "support/run.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::Bytes;
+using testing::MakeUser;
+using testing::TempFolder;
+
+std::vector<UserRecord> Users(const std::vector<std::string>& names) {
+  std::vector<UserRecord> users;
+  int seed = 1;
+  for (const std::string& name : names) {
+    users.push_back(MakeUser(name, seed++));
+  }
+  return users;
+}
+
+TEST(RecordFile, CountsWholeRecordsOnly) {
+  TempFolder folder;
+  auto fs = MakeRealFileSystem(folder.path());
+  for (size_t length : {size_t{0}, size_t{307}, size_t{308}, size_t{308 * 3 + 100}}) {
+    SCOPED_TRACE(length);
+    folder.Write("F", std::string(length, 'x'));
+    RecordFile file(*fs, "F", kUserRecordLength);
+    EXPECT_EQ(file.Count(), static_cast<int16_t>(length / 308));
+  }
+}
+
+TEST(RecordFile, ShortReadKeepsTheRestOfTheBufferAndReadPastTheEndKeepsItAll) {
+  TempFolder folder;
+  folder.Write("F", std::string(308, 'a') + std::string(100, 'b'));
+  auto fs = MakeRealFileSystem(folder.path());
+  RecordFile file(*fs, "F", kUserRecordLength);
+  UserRecord buffer;
+  buffer.bytes().fill('z');
+  file.Read(2, buffer);
+  std::string got(buffer.bytes().begin(), buffer.bytes().end());
+  EXPECT_EQ(got, std::string(100, 'b') + std::string(208, 'z'));
+  file.Read(3, buffer);
+  EXPECT_EQ(std::string(buffer.bytes().begin(), buffer.bytes().end()), got);
+}
+
+TEST(RecordFile, WritePastTheEndGrowsTheFileWithZeroRecordsBetween) {
+  TempFolder folder;
+  auto fs = MakeRealFileSystem(folder.path());
+  RecordFile file(*fs, "NEW", kUserRecordLength);  // a missing file is created empty
+  EXPECT_EQ(folder.Read("NEW"), "");
+  UserRecord user = MakeUser("JOHN SMITH");
+  file.Write(1, user);
+  file.Write(3, user);
+  file.Close();
+  std::string one = Bytes(std::vector<UserRecord>{user});
+  EXPECT_EQ(folder.Read("NEW"), one + std::string(308, '\0') + one);
+}
+
+TEST(RecordFile, MoreRecordsThanTheFormatCanNumberIsAFailure) {
+  TempFolder folder;
+  folder.Write("BIG", "");
+  ASSERT_EQ(::truncate(folder.PathOf("BIG").c_str(), 308 * 32768), 0);
+  auto fs = MakeRealFileSystem(folder.path());
+  RecordFile file(*fs, "BIG", kUserRecordLength);
+  EXPECT_THROW(file.Count(), Failure);
+  folder.Write("BIG", "");
+  ASSERT_EQ(::truncate(folder.PathOf("BIG").c_str(), 308 * 32767 + 307), 0);
+  EXPECT_EQ(RecordFile(*fs, "BIG", kUserRecordLength).Count(), 32767);
+}
+
+TEST(RecordScanner, HandsOnTheSameRecordsAsSingleReadsAcrossBlocks) {
+  TempFolder folder;
+  std::vector<UserRecord> users;
+  const int count = static_cast<int>(RecordScanner::kBlockSize / 308) * 2 + 5;
+  for (int i = 1; i <= count; ++i) {
+    users.push_back(MakeUser("PLAYER " + std::to_string(i), i));
+  }
+  folder.Write("F", Bytes(users) + "partial");
+  auto fs = MakeRealFileSystem(folder.path());
+  RecordFile file(*fs, "F", kUserRecordLength);
+  RecordScanner scanner(file);
+  for (int n = 1; n <= count + 1; ++n) {
+    UserRecord scanned;
+    UserRecord single;
+    scanned.bytes().fill('q');
+    single.bytes().fill('q');
+    scanner.Read(n, scanned);
+    file.Read(n, single);
+    ASSERT_EQ(scanned, single) << "record " << n;
+  }
+}
+
+// Record 4 is a plain JOHN SMITH: where record 2 does not match, the search goes on to it.
+TEST(FindUserByName, MatchesTheTrimmedStoredNameExactlyAndTakesTheFirst) {
+  struct Case {
+    std::string stored;
+    std::string key;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {"JOHN SMITH", "JOHN SMITH", 2},
+      {"  JOHN SMITH", "JOHN SMITH", 2},
+      {std::string("JOHN SMITH\0\0", 12), "JOHN SMITH", 2},
+      {"John Smith", "JOHN SMITH", 4},  // stored names are not case-folded
+      {"JOHN  SMITH", "JOHN SMITH", 4},
+      {"JOHN SMITH", "john smith", 2},    // the key is
+      {"\tJOHN SMITH", "JOHN SMITH", 4},  // tabs are not trimmed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " / " + c.key);
+    TempFolder folder;
+    folder.Write("F", Bytes(Users({"MARY JONES", c.stored, "PETER", "JOHN SMITH"})));
+    auto fs = MakeRealFileSystem(folder.path());
+    RecordFile file(*fs, "F", kUserRecordLength);
+    UserRecord current;
+    int16_t found = FindUserByName(file, c.key, current);
+    EXPECT_EQ(found, c.expected);
+  }
+}
+
+TEST(FindUserByName, LeavesTheLastRecordOrTheOldBufferWhenNothingMatches) {
+  TempFolder folder;
+  auto fs = MakeRealFileSystem(folder.path());
+  UserRecord current = MakeUser("BEFORE");
+  folder.Write("EMPTY", "");
+  RecordFile empty(*fs, "EMPTY", kUserRecordLength);
+  EXPECT_EQ(FindUserByName(empty, "X", current), 0);
+  EXPECT_EQ(current, MakeUser("BEFORE"));
+
+  std::vector<UserRecord> users = Users({"A", "B"});
+  folder.Write("F", Bytes(users));
+  RecordFile file(*fs, "F", kUserRecordLength);
+  EXPECT_EQ(FindUserByName(file, "X", current), 0);
+  EXPECT_EQ(current, users[1]);
+  // The empty name finds the first blank record.
+  UserRecord blank;
+  folder.Write("G", Bytes(std::vector<UserRecord>{users[0], blank, blank}));
+  RecordFile with_blank(*fs, "G", kUserRecordLength);
+  EXPECT_EQ(FindUserByName(with_blank, "", current), 2);
+}
+
+TEST(FileExists, IsTrueOnlyForARegularFileFollowingLinks) {
+  TempFolder folder;
+  folder.Write("PLAIN", "x");
+  ASSERT_EQ(::mkdir(folder.PathOf("DIR").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("PLAIN", folder.PathOf("LINK").c_str()), 0);
+  ASSERT_EQ(::symlink("MISSING", folder.PathOf("DANGLING").c_str()), 0);
+  ASSERT_EQ(::chmod(folder.PathOf("PLAIN").c_str(), 0444), 0);
+  auto fs = MakeRealFileSystem(folder.path());
+  EXPECT_TRUE(FileExists(*fs, "PLAIN"));
+  EXPECT_TRUE(FileExists(*fs, "LINK"));
+  EXPECT_FALSE(FileExists(*fs, "DIR"));
+  EXPECT_FALSE(FileExists(*fs, "DANGLING"));
+  EXPECT_FALSE(FileExists(*fs, "NOTHING"));
+}
+
+}  // namespace
+}  // namespace kvmaint

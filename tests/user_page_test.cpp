@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "data/data_files.h"
+#include "support/run.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::Banner;
+using testing::Bytes;
+using testing::Lines;
+using testing::MakeUser;
+using testing::RunBinary;
+using testing::TempFolder;
+
+std::string Pad(std::string text) {
+  return text + std::string(78 - text.size(), ' ');
+}
+
+std::string DayRow(int day, const char* played, const char* allowed, const char* flag,
+                   const char* score) {
+  char row[100];
+  std::snprintf(
+      row, sizeof row,
+      "DAY %02d     |-----[%-2s]-----|-----[%-2s]-----|-------[%s]-------|----[%-7s]----|", day,
+      played, allowed, flag, score);
+  return row;
+}
+
+// The page as an operator sees it, written out from the layout, with the record's values.
+std::string ExpectedPage(const std::string& record_number, const std::string& name30,
+                         const std::vector<std::string>& head_values,
+                         const std::vector<std::string>& day_rows) {
+  const std::string dash(78, '-');
+  std::vector<std::string> lines = {
+      Pad("KARVELLON USER EXPORT File"),
+      dash,
+      Pad("  You May Edit This File With Any ASCII Test Editor To Edit This Users Game"),
+      Pad("  Record And Then Use the IMPORT Feature To Import The Edited Record Back"),
+      Pad("  Into The Game's .DAT File. When Editing Records Place Your ASCII Editor In"),
+      Pad("  OVERTYPE Mode And Edit Each Value Between The [] Brackets. DO NOT Swift"),
+      Pad("  The Brackets From Their Positions For The IMPORT Feature Expects To See"),
+      Pad("  The Values In Their Prespective Columns."),
+      dash,
+      "RECORD NUMBER              |---[" + record_number +
+          "-----------------------------------------|",
+      "FULL NAME                  |---[" + name30 + "]--------------|",
+      "MONTHLY WINS               |---[" + head_values[0] +
+          "]- Must Edit This Along With Daily's -|",
+      "MONTHLY LOSSES             |---[" + head_values[1] +
+          "]- Must Edit This Along With Daily's -|",
+      "DAY'S PLAYED               |---[" + head_values[2] +
+          "]---------------------------------------|",
+      "LAST PLAY DATE             |---[" + head_values[3] + "]--- Format MM-DD-YYYY ------------|",
+      "EXTRA DAYS PLAYED TODAY    |---[" + head_values[4] +
+          "]------------------------------------------|",
+      "WINS FOR MONTH             |---[" + head_values[5] +
+          "]------------------------------------------|",
+      dash,
+      "|   DAY    |    HANDS     |     HANDS    |  PLAYED TODAY   |      DAILY      |",
+      "| NUMBER   |    PLAYED    |    ALLOWED   | [T]rue [F]alse  |      SCORE      |",
+      dash,
+  };
+  lines.insert(lines.end(), day_rows.begin(), day_rows.end());
+  lines.push_back(dash);
+  return Lines(lines);
+}
+
+UserRecord Fixture() {
+  UserRecord user;
+  user.SetFullName("JOHN SMITH");
+  user.SetMonthlyWins(12);
+  user.SetMonthlyLosses(-3);
+  user.SetDaysPlayed(123);  // wider than its two columns
+  user.SetLastPlayDate("12-21-2026");
+  user.SetExtraDaysPlayedToday(1);
+  user.SetWinsForMonth(100);
+  for (int day = 1; day <= kDays; ++day) {
+    user.SetHandsPlayed(day, static_cast<int16_t>(day));
+    user.SetHandsAllowed(day, 25);
+    user.SetPlayedToday(day, day % 2 == 1 ? int16_t{-1} : int16_t{0});
+    user.SetDailyScore(day, static_cast<int16_t>(day * 10));
+  }
+  user.SetHandsAllowed(1, 120);
+  user.SetHandsAllowed(2, -5);
+  user.SetPlayedToday(4, 1);
+  user.SetDailyScore(1, -1234);
+  user.SetDailyScore(2, 0);
+  user.SetDailyScore(3, 32767);
+  return user;
+}
+
+// What the fixture's page gives back: the values cut to their columns read as they show.
+UserRecord FixtureAsImported() {
+  UserRecord user = Fixture();
+  user.SetDaysPlayed(12);
+  user.SetWinsForMonth(10);
+  user.SetHandsAllowed(1, 12);
+  user.SetHandsAllowed(2, 0);  // "0-"
+  user.SetPlayedToday(4, -1);
+  return user;
+}
+
+std::vector<std::string> FixtureDayRows() {
+  std::vector<std::string> rows;
+  for (int day = 1; day <= kDays; ++day) {
+    char played[3];
+    std::snprintf(played, sizeof played, "%02d", day);
+    std::string score = std::to_string(day * 10);
+    const char* allowed = day == 1 ? "12" : day == 2 ? "0-" : "25";
+    const char* flag = day % 2 == 1 || day == 4 ? "T" : "F";
+    if (day == 1)
+      score = "-1234";
+    if (day == 2)
+      score = "0";
+    if (day == 3)
+      score = "32767";
+    rows.push_back(DayRow(day, played, allowed, flag, score.c_str()));
+  }
+  return rows;
+}
+
+const std::string kFixturePage =
+    ExpectedPage("2  ]", "JOHN SMITH                    ",
+                 {"12     ", "-3     ", "12   ", "12-21-2026", "1 ", "10"}, FixtureDayRows());
+
+TEST(ExportUser, WritesThePageByteForByteAndTellsTheSteps) {
+  TempFolder folder;
+  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY JONES"), Fixture()}));
+  auto result = RunBinary(folder.path(), {"export", "john", "smith"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Banner() + Lines({"", "Searching For: JOHN SMITH", "",
+                                          "Writing EXPORT.TXT File With JOHN SMITH's Record.", "",
+                                          "Record Written, Now Use Your ASCII Editor To View Or "
+                                          "Edit The File."}));
+  EXPECT_EQ(folder.Read("EXPORT.TXT"), kFixturePage);
+  EXPECT_EQ(folder.Read("EXPORT.TXT").size(), 4240u);
+}
+
+TEST(ExportUser, NotFoundLeavesAnEarlierPageAlone) {
+  TempFolder folder;
+  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY JONES")}));
+  folder.Write("EXPORT.TXT", "an edited page\r\n");
+  auto result = RunBinary(folder.path(), {"EXPORT", "NOBODY"});
+  EXPECT_EQ(result.out, Banner() + Lines({"", "Searching For: NOBODY", "",
+                                          "User Not Found, Aborting Export."}));
+  EXPECT_EQ(folder.Read("EXPORT.TXT"), "an edited page\r\n");
+}
+
+TEST(ExportUser, RecordNumbersUpTo9999UseFourColumnsAndLargerAreRefused) {
+  TempFolder folder;
+  std::vector<UserRecord> users(10000, MakeUser("FILLER"));
+  users[1233] = MakeUser("AT 1234");
+  users[9999] = MakeUser("AT 10000");
+  folder.Write(kUserFile, Bytes(users));
+  auto result = RunBinary(folder.path(), {"export", "at 1234"});
+  EXPECT_EQ(folder.Read("EXPORT.TXT").substr(9 * 80, 80),
+            "RECORD NUMBER              |---[1234-----------------------------------------|\r\n");
+  // Round trip to the right record.
+  result = RunBinary(folder.path(), {"import"}, "y");
+  EXPECT_NE(result.out.find("Found Record #1234 Belonging To AT 1234"), std::string::npos);
+
+  std::string page = folder.Read("EXPORT.TXT");
+  result = RunBinary(folder.path(), {"export", "at 10000"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("\r\nRecord #10000 Is Beyond"), std::string::npos);
+  EXPECT_EQ(result.out.find("Writing"), std::string::npos);
+  EXPECT_EQ(folder.Read("EXPORT.TXT"), page);
+}
+
+TEST(ExportUser, ReplacesASymbolicLinkInsteadOfWritingThroughItAndKeepsPermissions) {
+  TempFolder folder;
+  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{Fixture()}));
+  folder.Write("precious", "do not touch");
+  ASSERT_EQ(::symlink("precious", folder.PathOf("EXPORT.TXT").c_str()), 0);
+  RunBinary(folder.path(), {"export", "john smith"});
+  EXPECT_EQ(folder.Read("precious"), "do not touch");
+  struct stat st;
+  ASSERT_EQ(::lstat(folder.PathOf("EXPORT.TXT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  ASSERT_EQ(::chmod(folder.PathOf("EXPORT.TXT").c_str(), 0604), 0);
+  RunBinary(folder.path(), {"export", "john smith"});
+  ASSERT_EQ(::stat(folder.PathOf("EXPORT.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_FALSE(folder.Has("EXPORT.~TX"));
+}
+
+TEST(ImportUser, AnUneditedPageGivesBackTheRecordWithZerosWhereThePageCarriesNothing) {
+  TempFolder folder;
+  UserRecord stored = MakeUser("JOHN SMITH", 5);
+  stored.SetDaysPlayed(9);
+  // Bytes the page does not carry: the reserved word and the day-0 elements.
+  stored.bytes()[102] = 0x55;
+  stored.SetDailyScore(0, 77);
+  stored.SetHandsAllowed(0, 1);
+  stored.SetHandsPlayed(0, 2);
+  stored.SetPlayedToday(0, -1);
+  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY"), stored}));
+  RunBinary(folder.path(), {"export", "JOHN SMITH"});
+  auto result = RunBinary(folder.path(), {"import"}, "xy");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
+                              "Found Record #2 Belonging To JOHN SMITH                    ", "",
+                              "Update Record With EXPORT File [Y]es / [N]o", "",
+                              "Opening KARVELLON's KARVELON.DAT File For Update.", "",
+                              "Record Has Been Updated."}));
+  UserRecord expected = stored;
+  expected.bytes()[102] = 0;
+  expected.SetDailyScore(0, 0);
+  expected.SetHandsAllowed(0, 0);
+  expected.SetHandsPlayed(0, 0);
+  expected.SetPlayedToday(0, 0);
+  EXPECT_TRUE(folder.Read(kUserFile) == Bytes(std::vector<UserRecord>{MakeUser("MARY"), expected}));
+}
+
+// A page in the layout, with the given lines replaced.
+std::string EditedPage(const std::map<int, std::string>& replaced,
+                       const std::string& line_end = "\r\n") {
+  std::string page;
+  std::string original = kFixturePage;
+  for (int line = 1; line <= 53; ++line) {
+    std::string text = original.substr(static_cast<size_t>(line - 1) * 80, 78);
+    auto it = replaced.find(line);
+    page += (it == replaced.end() ? text : it->second) + line_end;
+  }
+  return page;
+}
+
+std::string WithField(int line, int column, const std::string& text) {
+  std::string row = kFixturePage.substr(static_cast<size_t>(line - 1) * 80, 78);
+  row.replace(static_cast<size_t>(column - 1), text.size(), text);
+  return row;
+}
+
+TEST(ImportUser, ReadsHandEditedPages) {
+  struct Case {
+    const char* what;
+    std::string page;
+    int record;  // where the record lands
+    std::function<void(UserRecord&)> expect;
+  };
+  const Case cases[] = {
+      {"lower-case name and flags",
+       EditedPage({{11, WithField(11, 33, "john smith")},
+                   {22, WithField(22, 51, "f")},
+                   {23, WithField(23, 51, "t")}}),
+       2,
+       [](UserRecord& u) {
+         u.SetPlayedToday(1, 0);
+         u.SetPlayedToday(2, -1);
+       }},
+      {"LF line ends", EditedPage({}, "\n"), 2, [](UserRecord&) {}},
+      {"CR line ends", EditedPage({}, "\r"), 2, [](UserRecord&) {}},
+      {"a 100-character line", EditedPage({{2, std::string(100, '=')}}), 2, [](UserRecord&) {}},
+      {"a record number over the closing bracket", EditedPage({{10, WithField(10, 33, "3   ")}}), 3,
+       [](UserRecord&) {}},
+      {"days played 123 reads its two columns", EditedPage({{14, WithField(14, 33, "456")}}), 2,
+       [](UserRecord& u) { u.SetDaysPlayed(45); }},
+      {"text that is no number reads as 0", EditedPage({{12, WithField(12, 33, "lots   ")}}), 2,
+       [](UserRecord& u) { u.SetMonthlyWins(0); }},
+      {"a score of 2.5 rounds to even", EditedPage({{24, WithField(24, 66, "2.5    ")}}), 2,
+       [](UserRecord& u) { u.SetDailyScore(3, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY"), MakeUser("OTHER")}));
+    folder.Write("EXPORT.TXT", c.page);
+    auto result = RunBinary(folder.path(), {"IMPORT"}, "Y");
+    EXPECT_EQ(result.status, 0);
+    ASSERT_NE(result.out.find("Record Has Been Updated."), std::string::npos) << result.out;
+    UserRecord expected = FixtureAsImported();
+    c.expect(expected);
+    std::string file = folder.Read(kUserFile);
+    ASSERT_GE(file.size(), static_cast<size_t>(c.record) * 308);
+    EXPECT_TRUE(file.substr(static_cast<size_t>(c.record - 1) * 308, 308) ==
+                Bytes(std::vector<UserRecord>{expected}));
+  }
+}
+
+TEST(ImportUser, RefusesPagesThatWouldLoseData) {
+  struct Case {
+    const char* what;
+    std::string page;
+    std::string expected_tail;
+  };
+  std::string full = EditedPage({});
+  const Case cases[] = {
+      {"52 lines", full.substr(0, 52 * 80),
+       Lines({"",
+              "EXPORT.TXT File Is Incomplete: 52 Of The 53 Lines Of A User Page Found, "
+              "Aborting."})},
+      {"Ctrl-Z after line 10", full.substr(0, 10 * 80) + "\x1a" + full.substr(10 * 80),
+       Lines({"",
+              "EXPORT.TXT File Is Incomplete: 10 Of The 53 Lines Of A User Page Found, "
+              "Aborting."})},
+      {"a score that does not fit",
+       EditedPage({{22, WithField(22, 66, "40000  ")}, {23, WithField(23, 66, "-1E9   ")}}),
+       Lines({"", "Page Line 22: \"40000\" Is Out Of Range For Its Field.",
+              "Page Line 23: \"-1E9\" Is Out Of Range For Its Field.", "",
+              "Update Aborted, Nothing Changed."})},
+      {"record number 0", EditedPage({{10, WithField(10, 33, "0   ")}}),
+       Lines({"", "Found Record #0 Belonging To JOHN SMITH                    ", "",
+              "The Record Number Must Be 1 Or More.", "", "Update Aborted, Nothing Changed."})},
+      {"record number -5", EditedPage({{10, WithField(10, 33, "-5  ")}}),
+       Lines({"", "Found Record #-5 Belonging To JOHN SMITH                    ", "",
+              "The Record Number Must Be 1 Or More.", "", "Update Aborted, Nothing Changed."})},
+      {"answer N", full,
+       Lines({"", "Found Record #2 Belonging To JOHN SMITH                    ", "",
+              "Update Record With EXPORT File [Y]es / [N]o", "",
+              "Update Aborted, Nothing Changed."})},
+      {"an empty file", "", Lines({"", "Invalid Import File, Aborting."})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), MakeUser("OTHER")});
+    folder.Write(kUserFile, users);
+    folder.Write("EXPORT.TXT", c.page);
+    struct stat before;
+    ASSERT_EQ(::stat(folder.PathOf(kUserFile).c_str(), &before), 0);
+    ::usleep(20000);
+    auto result = RunBinary(folder.path(), {"import"}, "n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(
+        result.out.substr(result.out.size() - std::min(result.out.size(), c.expected_tail.size())),
+        c.expected_tail);
+    EXPECT_EQ(folder.Read(kUserFile), users);
+    struct stat after;
+    ASSERT_EQ(::stat(folder.PathOf(kUserFile).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  }
+}
+
+TEST(ImportUser, WritesPastTheEndAsTheFormatAllows) {
+  TempFolder folder;
+  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY")}));
+  folder.Write("EXPORT.TXT", EditedPage({{10, WithField(10, 33, "4   ")}}));
+  RunBinary(folder.path(), {"import"}, "y");
+  EXPECT_TRUE(folder.Read(kUserFile) == Bytes(std::vector<UserRecord>{MakeUser("MARY")}) +
+                                            std::string(2 * 308, '\0') +
+                                            Bytes(std::vector<UserRecord>{FixtureAsImported()}));
+}
+
+TEST(ImportExchangeFile, TellsAMissingOrUnknownFile) {
+  TempFolder folder;
+  auto result = RunBinary(folder.path(), {"import"});
+  EXPECT_EQ(result.out, Banner() + Lines({"", "EXPORT.TXT File Not Found..."}));
+  EXPECT_TRUE(folder.Snapshot().empty());
+  folder.Write("EXPORT.TXT", "karvelLon user export file\r\n" + kFixturePage.substr(80));
+  result = RunBinary(folder.path(), {"import"}, "n");
+  EXPECT_NE(result.out.find("Found Record #2"), std::string::npos);  // recognised in any case
+  folder.Write("EXPORT.TXT", "KARVELLON TOP-TEN and USER\r\n" + kFixturePage.substr(80));
+  result = RunBinary(folder.path(), {"import"}, "n");
+  EXPECT_NE(result.out.find("Found Record #2"), std::string::npos);  // USER is tested first
+  folder.Write("EXPORT.TXT", "\r\n" + kFixturePage.substr(80));
+  result = RunBinary(folder.path(), {"import"}, "n");
+  EXPECT_EQ(result.out, Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
+                                          "Invalid Import File, Aborting."}));
+}
+
+}  // namespace
+}  // namespace kvmaint
