@@ -39,7 +39,7 @@ UserRecord MakePlayer(int i, int day_of_month) {
   user.SetMonthlyLosses(static_cast<int16_t>(day_of_month - wins));
   user.SetDaysPlayed(static_cast<int16_t>(day_of_month));
   user.SetWinsForMonth(static_cast<int16_t>(wins % 10));
-  char date[16];
+  char date[32];
   std::snprintf(date, sizeof date, "12-%02d-2026", day_of_month);
   user.SetLastPlayDate(date);
   return user;

@@ -1,0 +1,384 @@
+#include "platform/system_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal_codes.h"
+
+namespace kvmaint {
+
+namespace {
+
+constexpr size_t kOutputBufferSize = 64 * 1024;
+// A terminal sends the bytes of one key together; ESC with nothing after it this long is ESC.
+constexpr int kRestOfKeyMilliseconds = 50;
+
+// Shared with the signal handlers. Written only while no handler can use them, or as single
+// sig_atomic_t flags, so the handlers read consistent values.
+termios g_user_mode;                     // the terminal's settings when the run began
+termios g_key_mode;                      // the same, taking keys one at a time without echo
+bool g_have_terminal = false;            // standard input is a terminal whose mode the tool sets
+volatile std::sig_atomic_t g_taken = 0;  // the tool holds the terminal: its mode, its colours
+volatile std::sig_atomic_t g_screen_fd = -1;  // the terminal whose colours the tool set
+std::array<char, 32> g_color_code;
+size_t g_color_code_length = 0;
+
+// Everything below up to the handlers is async-signal-safe.
+
+void WriteRaw(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t n = ::write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void SetTerminalMode(const termios& mode) {
+  // TCSANOW, never TCSAFLUSH: keys typed ahead must still answer the first question.
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &mode) != 0 && errno == EINTR) {
+  }
+}
+
+void GiveTerminalBack() {
+  if (!g_taken) {
+    return;
+  }
+  // A job in the background still puts the terminal back; without this, SIGTTOU would stop it
+  // half way through its end.
+  sigset_t ttou;
+  sigset_t old_mask;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old_mask);
+  if (g_have_terminal) {
+    SetTerminalMode(g_user_mode);
+  }
+  if (g_screen_fd >= 0) {
+    WriteRaw(g_screen_fd, kDefaultColorsCode.data(), kDefaultColorsCode.size());
+  }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+}
+
+void TakeTerminalAgain() {
+  // Only the foreground job owns the terminal; a job continued in the background waits for fg,
+  // which continues it once more.
+  if (!g_taken) {
+    return;
+  }
+  int terminal = g_have_terminal ? STDIN_FILENO : static_cast<int>(g_screen_fd);
+  pid_t foreground = terminal >= 0 ? tcgetpgrp(terminal) : -1;
+  if (foreground >= 0 && foreground != getpgrp()) {
+    return;
+  }
+  if (g_have_terminal) {
+    SetTerminalMode(g_key_mode);
+  }
+  if (g_screen_fd >= 0) {
+    WriteRaw(g_screen_fd, g_color_code.data(), g_color_code_length);
+  }
+}
+
+void OnFatalSignal(int signal_number) {
+  GiveTerminalBack();
+  // End of the same signal, so that the parent sees the usual status.
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  TakeTerminalAgain();
+  errno = saved_errno;
+}
+
+void OnSuspend(int) {
+  int saved_errno = errno;
+  GiveTerminalBack();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  std::raise(SIGTSTP);  // stopped here until SIGCONT
+  struct sigaction again {};
+  again.sa_handler = OnSuspend;
+  again.sa_flags = SA_RESTART;
+  sigemptyset(&again.sa_mask);
+  sigaction(SIGTSTP, &again, nullptr);
+  // Also when the stop never happened: the system drops it for a job that no shell controls.
+  TakeTerminalAgain();
+  errno = saved_errno;
+}
+
+struct Handler {
+  int signal_number;
+  void (*handler)(int);
+};
+constexpr std::array<Handler, 6> kHandlers = {{
+    {SIGHUP, OnFatalSignal},
+    {SIGINT, OnFatalSignal},
+    {SIGQUIT, OnFatalSignal},
+    {SIGTERM, OnFatalSignal},
+    {SIGTSTP, OnSuspend},
+    {SIGCONT, OnContinue},
+}};
+
+// Writes all it can; a failure drops the rest, since there is nobody to tell.
+void WriteIgnoringFailure(int fd, std::string_view bytes) {
+  // A closed pipe must not kill the tool: hold SIGPIPE back and take away the one a write raised.
+  sigset_t pipe_only;
+  sigset_t old_mask;
+  sigset_t pending;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipe_only, &old_mask);
+  sigpending(&pending);
+  bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+  bool broken_pipe = false;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
+    if (n <= 0) {
+      broken_pipe = n < 0 && errno == EPIPE;
+      break;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  if (broken_pipe && !already_pending) {
+    timespec no_wait{};
+    sigtimedwait(&pipe_only, nullptr, &no_wait);
+  }
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+}
+
+class DescriptorSource : public ByteSource {
+ public:
+  explicit DescriptorSource(int fd) : fd_(fd) {}
+
+  std::optional<char> Read() override {
+    for (;;) {
+      char byte;
+      ssize_t n = ::read(fd_, &byte, 1);
+      if (n == 1) {
+        return byte;
+      }
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        Wait(-1);  // standard input was left non-blocking: block here instead of spinning
+        continue;
+      }
+      return std::nullopt;
+    }
+  }
+
+  std::optional<char> ReadSoon() override {
+    if (!Wait(kRestOfKeyMilliseconds)) {
+      return std::nullopt;
+    }
+    return Read();
+  }
+
+ private:
+  bool Wait(int milliseconds) {
+    pollfd ready{fd_, POLLIN, 0};
+    int n;
+    do {
+      n = ::poll(&ready, 1, milliseconds);
+    } while (n < 0 && errno == EINTR);
+    return n > 0;
+  }
+
+  int fd_;
+};
+
+class SystemConsole;
+SystemConsole* g_live_console = nullptr;
+void FinishLiveConsole();
+
+class SystemConsole : public Console {
+ public:
+  SystemConsole()
+      : input_(STDIN_FILENO),
+        keys_(input_, ::isatty(STDIN_FILENO) ? KeyInput::kTerminal : KeyInput::kStream) {
+    buffer_.reserve(kOutputBufferSize);
+    g_have_terminal = ::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_user_mode) == 0;
+    InstallHandlers();
+    if (g_have_terminal) {
+      g_key_mode = g_user_mode;
+      g_key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+      g_key_mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // ENTER is CR, as the waits know it
+      g_key_mode.c_cc[VMIN] = 1;
+      g_key_mode.c_cc[VTIME] = 0;
+    }
+    g_taken = 1;
+    TakeTerminalAgain();
+    // An exit() from anywhere must still give the terminal back.
+    static bool exit_hook_registered = false;
+    if (!exit_hook_registered) {
+      exit_hook_registered = std::atexit(FinishLiveConsole) == 0;
+    }
+    g_live_console = this;
+  }
+
+  ~SystemConsole() override { Finish(); }
+
+  void Write(std::string_view bytes) override {
+    if (buffer_.size() + bytes.size() > kOutputBufferSize) {
+      Flush();
+    }
+    if (bytes.size() >= kOutputBufferSize) {
+      WriteIgnoringFailure(STDOUT_FILENO, bytes);
+    } else {
+      buffer_.append(bytes);
+    }
+  }
+
+  void Flush() override {
+    WriteIgnoringFailure(STDOUT_FILENO, buffer_);
+    buffer_.clear();
+  }
+
+  std::optional<std::string> ReadKey() override {
+    Flush();
+    return keys_.Next();
+  }
+
+  void ClearScreen(uint8_t attribute) override {
+    if (!TakesScreenCodes(std::getenv("TERM"))) {
+      return;
+    }
+    int screen = Screen();
+    if (screen < 0) {
+      return;
+    }
+    std::string colors = ColorCode(attribute);
+    g_screen_fd = -1;  // the handlers leave the colour code alone while it changes
+    if (colors.size() <= g_color_code.size()) {
+      std::memcpy(g_color_code.data(), colors.data(), colors.size());
+      g_color_code_length = colors.size();
+    }
+    std::string codes = colors + std::string(kClearAndHomeCode);
+    if (screen == STDOUT_FILENO) {
+      Write(codes);  // in order with the text around it
+    } else {
+      WriteIgnoringFailure(screen, codes);
+    }
+    g_screen_fd = screen;
+  }
+
+  void WriteError(std::string_view line) override {
+    Flush();
+    WriteIgnoringFailure(STDERR_FILENO, std::string(line) + "\n");
+  }
+
+  void ReleaseTerminal() override {
+    Flush();
+    GiveTerminalBack();
+    g_taken = 0;
+  }
+
+  void ReclaimTerminal() override {
+    g_taken = 1;
+    TakeTerminalAgain();
+  }
+
+  // Idempotent: the destructor and the exit hook both call it.
+  void Finish() {
+    if (finished_) {
+      return;
+    }
+    finished_ = true;
+    Flush();  // first, so that the colours are reset after the last text on the same terminal
+    GiveTerminalBack();
+    g_taken = 0;
+    g_screen_fd = -1;
+    RestoreHandlers();
+    if (own_screen_fd_ >= 0) {
+      ::close(own_screen_fd_);
+    }
+    g_live_console = nullptr;
+  }
+
+ private:
+  // Standard output when it is a terminal, else the controlling terminal; -1 for none.
+  int Screen() {
+    if (!screen_looked_up_) {
+      screen_looked_up_ = true;
+      if (::isatty(STDOUT_FILENO)) {
+        screen_fd_ = STDOUT_FILENO;
+      } else {
+        own_screen_fd_ = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        screen_fd_ = own_screen_fd_;
+      }
+    }
+    return screen_fd_;
+  }
+
+  void InstallHandlers() {
+    for (size_t i = 0; i < kHandlers.size(); ++i) {
+      struct sigaction ours {};
+      ours.sa_handler = kHandlers[i].handler;
+      ours.sa_flags = SA_RESTART;
+      sigemptyset(&ours.sa_mask);
+      sigaction(kHandlers[i].signal_number, nullptr, &previous_[i]);
+      // A signal ignored by whoever started the tool (nohup, a background job) stays ignored.
+      if (previous_[i].sa_handler != SIG_IGN) {
+        sigaction(kHandlers[i].signal_number, &ours, nullptr);
+      }
+    }
+  }
+
+  void RestoreHandlers() {
+    for (size_t i = 0; i < kHandlers.size(); ++i) {
+      sigaction(kHandlers[i].signal_number, &previous_[i], nullptr);
+    }
+  }
+
+  std::string buffer_;
+  DescriptorSource input_;
+  KeyDecoder keys_;
+  bool screen_looked_up_ = false;
+  int screen_fd_ = -1;
+  int own_screen_fd_ = -1;
+  bool finished_ = false;
+  std::array<struct sigaction, kHandlers.size()> previous_{};
+};
+
+void FinishLiveConsole() {
+  if (g_live_console != nullptr) {
+    g_live_console->Finish();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Console> MakeSystemConsole() {
+  return std::make_unique<SystemConsole>();
+}
+
+}  // namespace kvmaint

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/console.h"
+
+namespace kvmaint {
+
+// The process's own console: standard output, standard error and the keys of standard input.
+// While it lives, a terminal on standard input takes keys one at a time without echo; its
+// settings and colours are given back at the end, on a fatal signal and around a suspend.
+// One per process: the signal handlers share its terminal state.
+std::unique_ptr<Console> MakeSystemConsole();
+
+}  // namespace kvmaint

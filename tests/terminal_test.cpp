@@ -1,0 +1,399 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/records.h"
+#include "platform/terminal_codes.h"
+#include "support/temp_folder.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::TempFolder;
+
+// A wait for the program gives up after this; it is a guard against a hang, not a measurement.
+constexpr auto kPatience = std::chrono::seconds(20);
+
+std::string UserFile(int players) {
+  std::vector<UserRecord> records(static_cast<size_t>(players));
+  for (int i = 0; i < players; ++i) {
+    records[static_cast<size_t>(i)].SetFullName("PLAYER " + std::to_string(i + 1));
+  }
+  return testing::Bytes(records);
+}
+
+// The settings a fresh pseudo-terminal starts with: canonical, echoing, as a shell leaves it.
+termios FreshTerminalSettings() {
+  int master = -1;
+  int slave = -1;
+  termios settings{};
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    ::tcgetattr(slave, &settings);
+    ::close(slave);
+    ::close(master);
+  }
+  return settings;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
+// The real binary on its own pseudo-terminal, as an operator at a terminal would run it.
+class TerminalRun {
+ public:
+  struct Options {
+    const char* term = "xterm";  // nullptr: TERM unset
+    std::string stdout_file;     // standard output redirected here when not empty
+  };
+
+  TerminalRun(const std::string& folder, const std::vector<std::string>& arguments,
+              const termios& settings, const Options& options) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    termios initial = settings;
+    pid_ = ::forkpty(&master_, nullptr, &initial, &size);
+    if (pid_ == 0) {
+      RunChild(folder, arguments, options);
+    }
+  }
+
+  ~TerminalRun() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) {
+      ::close(master_);
+    }
+  }
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  const std::string& shown() const { return shown_; }
+
+  // The terminal's settings now, as the program's side of it sees them.
+  termios Settings() const {
+    termios settings{};
+    ::tcgetattr(master_, &settings);
+    return settings;
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads what the terminal shows until `text` is among it; false when the program ends or
+  // stalls first.
+  bool WaitFor(const std::string& text) {
+    auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (shown_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > give_up || !ReadSome(100)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Waits until the program has taken the terminal (keys one at a time).
+  bool WaitForKeyMode() {
+    auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while ((Settings().c_lflag & ICANON) != 0) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // Reads the rest of what is shown and waits for the end; the wait status.
+  int End() {
+    auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < give_up && ReadSome(100)) {
+    }
+    int status = 0;
+    // The terminal closes as the program ends, a moment before its status can be collected.
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        ADD_FAILURE() << "the program did not end; it showed:\n" << shown_;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ended_ = true;
+    return status;
+  }
+
+ private:
+  [[noreturn]] static void RunChild(const std::string& folder,
+                                    const std::vector<std::string>& arguments,
+                                    const Options& options) {
+    if (::chdir(folder.c_str()) != 0) {
+      ::_exit(126);
+    }
+    if (options.term != nullptr) {
+      ::setenv("TERM", options.term, 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+    if (!options.stdout_file.empty()) {
+      int out = ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) {
+        ::_exit(126);
+      }
+    }
+    std::vector<char*> argv;
+    std::string program = KVMAINT_BINARY;
+    argv.push_back(program.data());
+    std::vector<std::string> words = arguments;
+    for (std::string& word : words) {
+      argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+
+  // False at the end of the output, when the program's side has closed; true when some or
+  // none arrived within `milliseconds`.
+  bool ReadSome(int milliseconds) {
+    pollfd ready{master_, POLLIN, 0};
+    if (::poll(&ready, 1, milliseconds) <= 0) {
+      return true;
+    }
+    char buffer[4096];
+    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) {
+      return false;
+    }
+    shown_.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool ended_ = false;
+  std::string shown_;
+};
+
+// One thing the operator (or the system) does to the running program.
+struct Action {
+  enum Kind { kWaitFor, kWaitForKeyMode, kType, kSignal } kind;
+  std::string text;
+  int signal_number = 0;
+};
+Action WaitFor(std::string text) {
+  return {Action::kWaitFor, std::move(text)};
+}
+Action WaitForKeyMode() {
+  return {Action::kWaitForKeyMode, {}};
+}
+Action Type(std::string keys) {
+  return {Action::kType, std::move(keys)};
+}
+Action Send(int signal_number) {
+  return {Action::kSignal, {}, signal_number};
+}
+
+constexpr char kPause[] = "Press SPACE BAR To Continue Or ESCape To Abort";
+constexpr char kDeleteQuestion[] = "Delete Record [Y]es / [N]o";
+constexpr char kDeleteAborted[] = "Delete Aborted, Nothing Changed.";
+
+struct SessionCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  int players;
+  std::vector<Action> actions;
+  int end_signal;  // 0: the program exits with status 0
+  std::vector<std::string> shown;
+  std::vector<std::string> not_shown;
+};
+
+const SessionCase kSessionCases[] = {
+    {"normal end", {"list"}, 5, {}, 0, {"Record #05  PLAYER 5"}, {}},
+    {"ESC at the listing pause",
+     {"list"},
+     20,
+     {WaitFor(kPause), Type("\x1b")},
+     0,
+     {"Record #18"},
+     {"Record #19"}},
+    {"a cursor key at the pause is one key that does not abort",
+     {"list"},
+     20,
+     {WaitFor(kPause), Type("\x1b[A ")},
+     0,
+     {"Record #20"},
+     {}},
+    {"keys typed ahead of the question answer it, unechoed",
+     {"delete", "player", "3"},
+     5,
+     {WaitForKeyMode(), Type("zqjxn")},
+     0,
+     {kDeleteQuestion, kDeleteAborted},
+     {"zqjx"}},
+    {"a key typed while the program starts is not lost",
+     {"delete", "player", "3"},
+     5,
+     {Type("n")},
+     0,
+     {kDeleteAborted},
+     {}},
+    {"Ctrl-C at the question ends the program",
+     {"delete", "player", "3"},
+     5,
+     {WaitFor(kDeleteQuestion), Type("\x03")},
+     SIGINT,
+     {},
+     {kDeleteAborted}},
+    {"SIGTERM at the question",
+     {"delete", "player", "3"},
+     5,
+     {WaitFor(kDeleteQuestion), Send(SIGTERM)},
+     SIGTERM,
+     {},
+     {}},
+    {"SIGHUP at the question",
+     {"delete", "player", "3"},
+     5,
+     {WaitFor(kDeleteQuestion), Send(SIGHUP)},
+     SIGHUP,
+     {},
+     {}},
+};
+
+// Every way out leaves the terminal as it was: its settings, its colours; and keys never
+// change a file unless they answer Y.
+TEST(TerminalTest, EveryWayOutGivesTheTerminalBack) {
+  const termios before = FreshTerminalSettings();
+  for (const SessionCase& c : kSessionCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string users = UserFile(c.players);
+    folder.Write("KARVELON.DAT", users);
+    TerminalRun run(folder.path(), c.arguments, before, {});
+    ASSERT_TRUE(run.started());
+    for (const Action& action : c.actions) {
+      switch (action.kind) {
+        case Action::kWaitFor:
+          ASSERT_TRUE(run.WaitFor(action.text)) << run.shown();
+          break;
+        case Action::kWaitForKeyMode:
+          ASSERT_TRUE(run.WaitForKeyMode());
+          break;
+        case Action::kType:
+          run.Type(action.text);
+          break;
+        case Action::kSignal:
+          ::kill(run.pid(), action.signal_number);
+          break;
+      }
+    }
+    int status = run.End();
+    if (c.end_signal == 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << run.shown();
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << run.shown();
+      EXPECT_EQ(WTERMSIG(status), c.end_signal);
+    }
+    EXPECT_TRUE(SameSettings(run.Settings(), before));
+    std::string shown = run.shown();
+    EXPECT_TRUE(shown.ends_with(kDefaultColorsCode)) << shown;
+    for (const std::string& text : c.shown) {
+      EXPECT_NE(shown.find(text), std::string::npos) << text << " in:\n" << shown;
+    }
+    for (const std::string& text : c.not_shown) {
+      EXPECT_EQ(shown.find(text), std::string::npos) << text << " in:\n" << shown;
+    }
+    EXPECT_EQ(folder.Read("KARVELON.DAT"), users);
+  }
+}
+
+struct ScreenCase {
+  const char* what;
+  const char* term;
+  bool stdout_to_file;
+  bool cleared;
+};
+
+const ScreenCase kScreenCases[] = {
+    {"terminal output", "xterm", false, true},
+    {"output redirected to a file", "xterm", true, true},
+    {"TERM=dumb", "dumb", false, false},
+    {"TERM unset", nullptr, false, false},
+};
+
+// The screen is cleared on the terminal itself, never in redirected output, and its colours are
+// reset after the last text.
+TEST(TerminalTest, ClearsTheScreenOnlyOnATerminal) {
+  const std::string clear = ColorCode(0x07) + std::string(kClearAndHomeCode);
+  for (const ScreenCase& c : kScreenCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write("KARVELON.DAT", UserFile(2));
+    TerminalRun::Options options;
+    options.term = c.term;
+    if (c.stdout_to_file) {
+      options.stdout_file = folder.PathOf("out.txt");
+    }
+    TerminalRun run(folder.path(), {"list"}, FreshTerminalSettings(), options);
+    ASSERT_TRUE(run.started());
+    int status = run.End();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::string text = c.stdout_to_file ? folder.Read("out.txt") : run.shown();
+    EXPECT_NE(text.find("Record #02  PLAYER 2"), std::string::npos) << text;
+    std::string shown = run.shown();
+    if (c.cleared) {
+      EXPECT_EQ(shown.find(clear), 0u) << shown;
+      EXPECT_TRUE(shown.ends_with(kDefaultColorsCode)) << shown;
+    } else {
+      EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    }
+    if (c.stdout_to_file) {
+      EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    }
+  }
+}
+
+struct ColorCase {
+  uint8_t attribute;
+  const char* code;
+};
+
+TEST(TerminalTest, MapsTextAttributesToAnsiColors) {
+  const ColorCase kCases[] = {
+      {0x07, "\x1b[0;37;40m"},    // light grey on black, the tool's own
+      {0x1F, "\x1b[0;97;44m"},    // white on blue
+      {0x4E, "\x1b[0;93;41m"},    // yellow on red
+      {0x63, "\x1b[0;36;43m"},    // cyan on brown
+      {0x70, "\x1b[0;30;47m"},    // black on light grey
+      {0x8A, "\x1b[0;92;40;5m"},  // blinking light green
+      {0x5D, "\x1b[0;95;45m"},    // light magenta on magenta
+  };
+  for (const ColorCase& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.attribute));
+    EXPECT_EQ(ColorCode(c.attribute), c.code);
+  }
+}
+
+}  // namespace
+}  // namespace kvmaint
