@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs kvmaint on a scratch copy of the sample game folder: usage: demo.sh KVMAINT SAMPLE SCRATCH
+set -e
+kvmaint=$1 sample=$2 scratch=$3
+rm -rf "$scratch"
+cp -R "$sample" "$scratch"
+cd "$scratch"
+echo "== in $scratch: kvmaint list (SPACE at each pause)"
+printf '  ' | "$kvmaint" list
+echo "== kvmaint export john smith"
+"$kvmaint" export john smith
+echo "== kvmaint import (answered y)"
+printf y | "$kvmaint" import
+echo "== kvmaint reset mary smith (answered y)"
+printf y | "$kvmaint" reset mary smith
