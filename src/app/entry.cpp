@@ -77,7 +77,8 @@ void RunCommand(const ChosenCommand& command, Session& session) {
 int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Console& console,
                Editor& editor) {
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    WriteLine(console, std::string("kvmaint ") + kVersion);
+    // A Linux-style line for scripts, not one of the DOS console texts.
+    console.Write(std::string("kvmaint ") + kVersion + "\n");
     console.Flush();
     return 0;
   }

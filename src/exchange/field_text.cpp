@@ -169,7 +169,11 @@ std::string FormatScore(int64_t ten_thousandths) {
 }
 
 std::string FormatTwoDigits(int16_t value) {
-  return value <= 9 ? "0" + FormatTrimmedNumber(value) : FormatTrimmedNumber(value);
+  std::string text = FormatTrimmedNumber(value);
+  if (value <= 9) {
+    text.insert(text.begin(), '0');
+  }
+  return text;
 }
 
 std::string FormatFlag(int16_t value) {
@@ -177,12 +181,18 @@ std::string FormatFlag(int16_t value) {
 }
 
 std::string_view TrimBlanksAndNuls(std::string_view text) {
-  constexpr std::string_view kTrimmed(" \0", 2);
-  const size_t first = text.find_first_not_of(kTrimmed);
-  if (first == std::string_view::npos) {
-    return {};
+  // A plain loop: every lookup by name trims each record's name, and find_first_not_of with a
+  // set of characters costs a library call per character tested, most of a scan's time.
+  auto trimmed = [](char c) { return c == ' ' || c == '\0'; };
+  size_t first = 0;
+  size_t end = text.size();
+  while (first < end && trimmed(text[first])) {
+    ++first;
   }
-  return text.substr(first, text.find_last_not_of(kTrimmed) - first + 1);
+  while (end > first && trimmed(text[end - 1])) {
+    --end;
+  }
+  return text.substr(first, end - first);
 }
 
 std::string UpperCase(std::string_view text) {

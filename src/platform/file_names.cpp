@@ -1,5 +1,6 @@
 #include "platform/file_names.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/failure.h"
@@ -13,6 +14,14 @@ char Lower(char c) {
 }
 char Upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCaseName(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    c = Upper(c);
+  }
+  return result;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -54,6 +63,11 @@ class CaseFoldingFileSystem : public FileSystem {
     if (inner_->LinkStat(name)) {
       return name;
     }
+    // A lower-case name (a sibling of a lower-case file) still prefers the tool's own name.
+    const std::string upper = UpperCaseName(name);
+    if (upper != name && inner_->LinkStat(upper)) {
+      return upper;
+    }
     std::vector<std::string> matches;
     for (std::string& entry : inner_->ListFolder()) {
       if (SameIgnoringCase(entry, name)) {
@@ -64,11 +78,12 @@ class CaseFoldingFileSystem : public FileSystem {
       return name;
     }
     if (matches.size() > 1) {
+      std::sort(matches.begin(), matches.end());  // the folder's order is arbitrary
       std::string listed;
       for (const std::string& match : matches) {
         listed += (listed.empty() ? "" : ", ") + match;
       }
-      throw Failure("several files stand for " + name + " (" + listed +
+      throw Failure("several files stand for " + upper + " (" + listed +
                     "); rename all but one of them");
     }
     return matches.front();
