@@ -22,10 +22,10 @@ constexpr std::string_view kBackupNote[] = {
     "Other Records Are Changed Or The Changed Data WILL BE Lost.",
 };
 
-// Fixed names beside the user file: a crash leaves at most these two, and the next deletion
-// replaces them.
-const std::string kNewUserFile = DataFileName(".~DA");
-const std::string kFormerUserFile = DataFileName(".~OL");
+// Fixed names beside the user file, in its case: a crash leaves at most these two, and the
+// next deletion replaces them.
+constexpr std::string_view kNewUserExtension = ".~DA";
+constexpr std::string_view kFormerUserExtension = ".~OL";
 
 constexpr size_t kCopyBlock = RecordScanner::kBlockSize;
 
@@ -59,8 +59,9 @@ void WriteNewUserFile(FileSystem& fs, const std::string& user_file, int16_t n) {
   const int64_t m = users.Count();
   const auto length = static_cast<int64_t>(kUserRecordLength);
   std::optional<FileInfo> info = fs.Stat(user_file);
-  RemoveIfPresent(fs, kNewUserFile);
-  std::unique_ptr<File> target = fs.Open(kNewUserFile, OpenMode::kCreateTruncate);
+  const std::string new_file = SiblingName(user_file, kNewUserExtension);
+  RemoveIfPresent(fs, new_file);
+  std::unique_ptr<File> target = fs.Open(new_file, OpenMode::kCreateTruncate);
   std::vector<uint8_t> buffer(kCopyBlock);
   CopyBytes(users.file(), 0, *target, 0, (n - 1) * length, buffer);
   CopyBytes(users.file(), n * length, *target, (n - 1) * length, (m - n) * length, buffer);
@@ -75,12 +76,13 @@ void WriteNewUserFile(FileSystem& fs, const std::string& user_file, int16_t n) {
 // A second name for the current user file: a hard link, or a flushed copy where the file
 // system has no hard links.
 void KeepFormerUserFile(FileSystem& fs, const std::string& user_file) {
-  RemoveIfPresent(fs, kFormerUserFile);
-  if (fs.Link(user_file, kFormerUserFile)) {
+  const std::string former_file = SiblingName(user_file, kFormerUserExtension);
+  RemoveIfPresent(fs, former_file);
+  if (fs.Link(user_file, former_file)) {
     return;
   }
   std::unique_ptr<File> source = fs.Open(user_file, OpenMode::kReadOnly);
-  std::unique_ptr<File> copy = fs.Open(kFormerUserFile, OpenMode::kCreateTruncate);
+  std::unique_ptr<File> copy = fs.Open(former_file, OpenMode::kCreateTruncate);
   std::vector<uint8_t> buffer(kCopyBlock);
   CopyBytes(*source, 0, *copy, 0, source->Size(), buffer);
   if (std::optional<FileInfo> info = fs.Stat(user_file)) {
@@ -103,20 +105,22 @@ void RemoveQuietly(FileSystem& fs, const std::string& name) {
 void ReplaceUserFile(FileSystem& fs, int16_t n) {
   const std::string user_file = fs.StoredName(kUserFile);
   const std::string backup_file = SiblingName(user_file, ".OLD");
+  const std::string new_file = SiblingName(user_file, kNewUserExtension);
+  const std::string former_file = SiblingName(user_file, kFormerUserExtension);
   try {
     WriteNewUserFile(fs, user_file, n);
     KeepFormerUserFile(fs, user_file);
-    fs.Rename(kNewUserFile, user_file);
+    fs.Rename(new_file, user_file);
   } catch (...) {
-    RemoveQuietly(fs, kNewUserFile);
-    RemoveQuietly(fs, kFormerUserFile);
+    RemoveQuietly(fs, new_file);
+    RemoveQuietly(fs, former_file);
     throw;
   }
   try {
-    fs.Rename(kFormerUserFile, backup_file);
+    fs.Rename(former_file, backup_file);
   } catch (...) {
     try {
-      fs.Rename(kFormerUserFile, user_file);  // the old user file returns
+      fs.Rename(former_file, user_file);  // the old user file returns
     } catch (...) {
       // Both names still hold complete files; the first failure is the one to report.
     }
