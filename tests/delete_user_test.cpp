@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+#include "data/data_files.h"
+#include "support/fake_console.h"
+#include "support/run.h"
+
+namespace kvmaint {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::Banner;
+using testing::Bytes;
+using testing::FakeConsole;
+using testing::FaultyFileSystem;
+using testing::Lines;
+using testing::MakeUser;
+using testing::RunBinary;
+using testing::TempFolder;
+
+using Files = std::map<std::string, std::string>;
+
+// What the deletion prints up to and including its question.
+std::string UpToQuestion(const std::string& name, int n) {
+  return Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: " + name, "",
+                "Found " + name + " At Record #" + std::to_string(n), "",
+                "Delete Record [Y]es / [N]o"});
+}
+
+const std::string kStartOfWork =
+    Lines({"", "Naming KARVELON.DAT To KARVELON.OLD", "", "Deleting Record."});
+
+std::string Deleted(const std::string& name) {
+  return kStartOfWork + Lines({"", name + "'s Record Has Been Deleted.", "",
+                               "KARVELON.OLD Has Been Left For Backup Purposes. If You Have",
+                               "Made A Mistake By Deleting This Record You Can Rename The .OLD",
+                               "File Which Will Restore All Data. This However MUST BE DONE Before",
+                               "Other Records Are Changed Or The Changed Data WILL BE Lost."});
+}
+
+const std::string kAborted = Lines({"", "Delete Aborted, Nothing Changed."});
+
+std::vector<UserRecord> Roster(const std::vector<std::string>& names) {
+  std::vector<UserRecord> users;
+  for (const std::string& name : names) {
+    users.push_back(MakeUser(name, static_cast<int>(users.size()) + 1));
+  }
+  return users;
+}
+
+std::vector<UserRecord> Without(std::vector<UserRecord> users, int n) {
+  users.erase(users.begin() + (n - 1));
+  return users;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+const std::vector<std::string> kThree = {"ANN LEE", "JOHN SMITH", "MARY JONES"};
+
+TEST(DeleteUser, RemovesTheRecordAndKeepsTheFormerFileAsBackup) {
+  UserRecord odd_name = MakeUser("", 4);
+  std::copy_n(" \0BOB KING"s.begin(), 10, odd_name.bytes().begin());
+  std::fill_n(odd_name.bytes().begin() + 10, 20, uint8_t{0});
+  const std::vector<UserRecord> with_odd_name = {MakeUser("ANN LEE"), odd_name};
+
+  struct Case {
+    const char* what;
+    std::vector<UserRecord> users;
+    std::string command;  // its words
+    std::string keys;
+    std::string name;  // as the command hands it over, and as the lookup matched it
+    int n;
+    std::string tail = {};  // a partial record after the whole ones
+    Files others = {};      // further files in the folder before the run
+  };
+  const Case cases[] = {
+      {"first of three", Roster(kThree), "delete ann lee", "Y", "ANN LEE", 1},
+      {"middle of three, answered y", Roster(kThree), "DELETE JOHN SMITH", "y", "JOHN SMITH", 2},
+      {"last of three, after keys that do not answer", Roster(kThree), "delete mary jones",
+       "q\r \0HY"s, "MARY JONES", 3},
+      {"the only record", Roster({"JOHN SMITH"}), "delete john smith", "Y", "JOHN SMITH", 1},
+      {"first of two with the same name", Roster({"JOHN SMITH", "ANN LEE", "JOHN SMITH"}),
+       "delete john smith", "Y", "JOHN SMITH", 1},
+      {"stored name with a blank and a NUL before it, NULs after", with_odd_name, "delete bob king",
+       "Y", "BOB KING", 2},
+      {"empty name: the first blank-named record", Roster({"ANN LEE", "", "BOB KING", ""}),
+       "delete", "Y", "", 2},
+      {"earlier backup is replaced", Roster(kThree), "delete john smith", "Y", "JOHN SMITH", 2, "",
+       Files{{kBackupFile, Bytes(Roster({"OLD PLAYER"}))}}},
+      {"partial trailing record stays in the backup only", Roster(kThree), "delete john smith", "Y",
+       "JOHN SMITH", 2, std::string(100, 'T')},
+      {"temporaries left by an interrupted deletion are replaced", Roster(kThree), "delete ann lee",
+       "Y", "ANN LEE", 1, "",
+       Files{{"KARVELON.~DA", "half a new file"}, {"KARVELON.~OL", "a former file"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string before = Bytes(c.users) + c.tail;
+    folder.Write(kUserFile, before);
+    for (const auto& [name, bytes] : c.others) {
+      folder.Write(name, bytes);
+    }
+    auto result = RunBinary(folder.path(), Words(c.command), c.keys);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, Banner() + UpToQuestion(c.name, c.n) + Deleted(c.name));
+    EXPECT_EQ(folder.Snapshot(),
+              (Files{{kUserFile, Bytes(Without(c.users, c.n))}, {kBackupFile, before}}));
+  }
+}
+
+TEST(DeleteUser, ChangesNothingWhenDeclinedOrNotFound) {
+  struct Case {
+    const char* what;
+    std::string command;  // its words
+    std::string keys;
+    bool earlier_backup;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"answer N", "delete john smith", "N", false, UpToQuestion("JOHN SMITH", 2) + kAborted},
+      {"answer n, earlier backup present", "delete john smith", "xn", true,
+       UpToQuestion("JOHN SMITH", 2) + kAborted},
+      {"end of input answers N", "delete john smith", "", true,
+       UpToQuestion("JOHN SMITH", 2) + kAborted},
+      {"name not found", "delete nobody", "Y", true,
+       Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: NOBODY", "",
+              "NOBODY Record Not Found."}) +
+           kAborted},
+      {"empty name and no blank-named record", "delete", "Y", false,
+       Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: ", "",
+              " Record Not Found."}) +
+           kAborted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kUserFile, Bytes(Roster(kThree)) + "partial");
+    if (c.earlier_backup) {
+      folder.Write(kBackupFile, Bytes(Roster({"OLD PLAYER"})));
+    }
+    const Files before = folder.Snapshot();
+    auto result = RunBinary(folder.path(), Words(c.command), c.keys);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, Banner() + c.expected);
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+TEST(DeleteUser, AMissingUserFileIsCreatedEmptyAndNothingIsFound) {
+  TempFolder folder;
+  auto result = RunBinary(folder.path(), {"delete", "john smith"}, "Y");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            Banner() +
+                Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "",
+                       "Searching For: JOHN SMITH", "", "JOHN SMITH Record Not Found."}) +
+                kAborted);
+  EXPECT_EQ(folder.Snapshot(), (Files{{kUserFile, ""}}));
+}
+
+mode_t PermissionBits(const TempFolder& folder, const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(folder.PathOf(name).c_str(), &st), 0) << name;
+  return st.st_mode & 07777;
+}
+
+class NoEditor : public Editor {
+ public:
+  void Edit(const std::string&) override { FAIL() << "the deletion runs no editor"; }
+};
+
+struct LoggedRun {
+  int status;
+  std::string out;
+  std::string err;
+  std::vector<std::string> operations;
+};
+
+LoggedRun DeleteInProcess(const TempFolder& folder, FaultyFileSystem::Options options) {
+  FaultyFileSystem fs(MakeRealFileSystem(folder.path()), std::move(options));
+  FakeConsole console("Y");
+  NoEditor editor;
+  int status = RunKvmaint({"delete", "john smith"}, fs, console, editor);
+  return {status, console.out(), console.err(), fs.log()};
+}
+
+TEST(DeleteUser, KeepsThePermissionBitsWithAHardLinkOrACopy) {
+  // With no umask a plain create would give 0666, so only a copied mode can give 0640.
+  struct NoUmask {
+    mode_t saved = ::umask(0);
+    ~NoUmask() { ::umask(saved); }
+  } no_umask;
+  for (bool refuse_links : {false, true}) {
+    SCOPED_TRACE(refuse_links ? "links refused: the former file is copied" : "hard link");
+    TempFolder folder;
+    const std::string before = Bytes(Roster(kThree)) + "partial";
+    folder.Write(kUserFile, before);
+    ASSERT_EQ(::chmod(folder.PathOf(kUserFile).c_str(), 0640), 0);
+    FaultyFileSystem::Options options;
+    options.refuse_links = refuse_links;
+    LoggedRun run = DeleteInProcess(folder, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(PermissionBits(folder, kUserFile), 0640u);
+    EXPECT_EQ(PermissionBits(folder, kBackupFile), 0640u);
+    EXPECT_EQ(folder.Snapshot(),
+              (Files{{kUserFile, Bytes(Without(Roster(kThree), 2))}, {kBackupFile, before}}));
+  }
+}
+
+// The one failure that comes after the new user file is in place: the backup's rename. Its
+// rollback must leave the folder exactly as it was.
+TEST(DeleteUser, AFailedRenameOfTheBackupBringsTheOldUserFileBack) {
+  const std::string rename_backup = "rename KARVELON.~OL to KARVELON.OLD";
+  struct Case {
+    const char* what;
+    bool refuse_links;
+    bool earlier_backup;
+  };
+  const Case cases[] = {
+      {"hard link, earlier backup kept", false, true},
+      {"hard link, no earlier backup", false, false},
+      {"links refused, earlier backup kept", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto prepare = [&](const TempFolder& folder) {
+      folder.Write(kUserFile, Bytes(Roster(kThree)) + "partial");
+      if (c.earlier_backup) {
+        folder.Write(kBackupFile, Bytes(Roster({"OLD PLAYER"})));
+      }
+    };
+    FaultyFileSystem::Options options;
+    options.refuse_links = c.refuse_links;
+
+    TempFolder clean_folder;
+    prepare(clean_folder);
+    const std::vector<std::string> clean = DeleteInProcess(clean_folder, options).operations;
+    auto at = std::find(clean.begin(), clean.end(), rename_backup);
+    ASSERT_NE(at, clean.end());
+
+    TempFolder folder;
+    prepare(folder);
+    const Files before = folder.Snapshot();
+    options.fail_at = static_cast<int>(at - clean.begin()) + 1;
+    LoggedRun run = DeleteInProcess(folder, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "kvmaint: cannot rename KARVELON.~OL to KARVELON.OLD: Permission denied\n");
+    EXPECT_EQ(run.out, Banner() + UpToQuestion("JOHN SMITH", 2) + kStartOfWork);
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+}  // namespace
+}  // namespace kvmaint
