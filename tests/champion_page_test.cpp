@@ -1,0 +1,443 @@
+// The champion page end to end: EXPORT CHAMPION and IMPORT of champion pages with the real binary.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::Bytes;
+using testing::Lines;
+using testing::RunBinary;
+using testing::RunResult;
+using testing::TempFolder;
+
+const std::string kChp = "KARVELON.CHP";
+const std::string kPage = "EXPORT.TXT";
+const std::string kNulName(30, '\0');
+const std::string kDash(78, '-');
+
+// The banner's first line is fixed; its second, the maker's notice, is the tool's own choice and
+// is taken from a run without a command.
+std::string Banner() {
+  static const std::string banner = [] {
+    TempFolder folder;
+    const std::string out = RunBinary(folder.path(), {}).out;
+    const size_t first_end = out.find("\r\n") + 2;
+    const size_t second_end = out.find("\r\n", first_end) + 2;
+    return Lines({"KARVELLON User Record & Champion EXPORT & IMPORT Utility v1.0"}) +
+           out.substr(first_end, second_end - first_end);
+  }();
+  return banner;
+}
+
+std::string Padded(std::string text, size_t width) {
+  EXPECT_LE(text.size(), width) << text;
+  text.resize(width, ' ');
+  return text;
+}
+
+// Puts the text into the bracket whose first inner column is `column` (1-based).
+void Fill(std::string& line, int column, size_t width, const std::string& text) {
+  const auto at = static_cast<size_t>(column - 1);
+  ASSERT_EQ(line.at(at - 1), '[') << line;
+  ASSERT_EQ(line.at(at + width), ']') << line;
+  line.replace(at, width, Padded(text, width));
+}
+
+// What the page shows of one day's champion.
+struct DayTexts {
+  std::string number = "0";
+  std::string name = kNulName;
+  std::string score = "0";
+};
+
+// What the page shows in its brackets; the defaults are those of a champion file with no data.
+struct ChampionTexts {
+  std::string all_time_name = kNulName;
+  std::string all_time_score = "0";
+  std::string last_month_name = kNulName;
+  std::string last_month_score = "0";
+  std::vector<DayTexts> days = std::vector<DayTexts>(31);  // day d at d - 1
+};
+
+std::string ChampionPage(const ChampionTexts& texts) {
+  std::vector<std::string> lines = {
+      "KARVELLON MONTHLY CHAMPION & DAILY CHAMPION'S EXPORT File",
+      kDash,
+      "  You May Edit This File With Any ASCII Test Editor To Edit The Champsions",
+      "  Record And Then Use the IMPORT Feature To Import The Edited Record Back",
+      "  Into The Game's .CHP File. When Editing Records Place Your ASCII Editor In",
+      "  OVERTYPE Mode And Edit Each Value Between The [] Brackets. DO NOT Swift",
+      "  The Brackets From Their Positions For The IMPORT Feature Expects To See",
+      "  The Values In Their Prespective Columns.",
+      kDash,
+      "ALL-TIME CHAMPION NAME     | [                              ]                |",
+      "ALL-TIME CHAMPION SCORE    | [          ]                                    |",
+      "LAST MONTHS CHAMPION NAME  | [                              ]                |",
+      "LAST MONTHS CHAMPION SCORE | [          ]                                    |",
+      kDash,
+      "|   DAILY   |  RECORD  |         DAILY CHAMPIONS            |   CHAMPIONS    |",
+      "| CHAMPIONS |  NUMBER  |            FULL NAME               |     SCORE      |",
+      kDash,
+  };
+  Fill(lines[9], 31, 30, texts.all_time_name);
+  Fill(lines[10], 31, 10, texts.all_time_score);
+  Fill(lines[11], 31, 30, texts.last_month_name);
+  Fill(lines[12], 31, 10, texts.last_month_score);
+  for (int day = 1; day <= 31; ++day) {
+    std::string row =
+        "DAY  01     |  [    ]  |  [                              ]  |  [          ]  |";
+    row[5] = static_cast<char>('0' + day / 10);
+    row[6] = static_cast<char>('0' + day % 10);
+    const DayTexts& shown = texts.days[static_cast<size_t>(day - 1)];
+    Fill(row, 17, 4, shown.number);
+    Fill(row, 28, 30, shown.name);
+    Fill(row, 65, 10, shown.score);
+    lines.push_back(row);
+  }
+  lines.push_back(kDash);
+  for (std::string& line : lines) {
+    line = Padded(line, 78);
+  }
+  return Lines(lines);
+}
+
+struct DayChampion {
+  int16_t number;
+  std::string name;
+  int16_t score;
+};
+
+struct Champions {
+  std::string all_time_name;
+  int16_t all_time_score;
+  std::string last_month_name;
+  int16_t last_month_score;
+  std::vector<DayChampion> days;  // day d at d - 1
+};
+
+// Upper-case names and record numbers of at most four characters: what an unedited page
+// brings back unchanged.
+Champions FullChampions() {
+  Champions champions{"GRAND MASTER", 250, "JOHN SMITH", -7, {}};
+  for (int day = 1; day <= 31; ++day) {
+    champions.days.push_back({static_cast<int16_t>(day * 321), "PLAYER " + std::to_string(day),
+                              static_cast<int16_t>(day * 1057 % 4000 - 2000)});
+  }
+  champions.days[0].name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // all 30 columns
+  champions.days[1] = {0, " LEADING BLANK", 0};
+  champions.days[2] = {-999, "TAB\tINSIDE", 32767};
+  champions.days[3] = {9999, "O'NEIL-SMYTHE JR.", -32768};
+  return champions;
+}
+
+ChampionRecord Record(const Champions& champions) {
+  ChampionRecord record;
+  record.SetAllTimeChampionName(champions.all_time_name);
+  record.SetAllTimeChampionScore(champions.all_time_score);
+  record.SetLastMonthChampionName(champions.last_month_name);
+  record.SetLastMonthChampionScore(champions.last_month_score);
+  for (int day = 1; day <= 31; ++day) {
+    const DayChampion& champion = champions.days[static_cast<size_t>(day - 1)];
+    record.SetDailyChampionRecordNumber(day, champion.number);
+    record.SetDailyChampionName(day, champion.name);
+    record.SetDailyChampionScore(day, champion.score);
+  }
+  return record;
+}
+
+// The bytes no page line carries: ReservedHead (0..1), ReservedTail (1154..1163) and day 0.
+ChampionRecord WithHiddenBytes(ChampionRecord record) {
+  record.bytes()[0] = 0xA5;
+  record.bytes()[1] = 0x5A;
+  for (size_t i = 1154; i < 1164; ++i) {
+    record.bytes()[i] = static_cast<uint8_t>(0xF0 + i - 1154);
+  }
+  record.SetDailyChampionRecordNumber(0, 4321);
+  record.SetDailyChampionName(0, "DAY ZERO");
+  record.SetDailyChampionScore(0, -1234);
+  return record;
+}
+
+ChampionTexts Texts(const Champions& champions) {
+  ChampionTexts texts;
+  texts.all_time_name = Padded(champions.all_time_name, 30);
+  texts.all_time_score = std::to_string(champions.all_time_score);
+  texts.last_month_name = Padded(champions.last_month_name, 30);
+  texts.last_month_score = std::to_string(champions.last_month_score);
+  for (size_t i = 0; i < 31; ++i) {
+    const DayChampion& champion = champions.days[i];
+    texts.days[i] = {std::to_string(champion.number), Padded(champion.name, 30),
+                     std::to_string(champion.score)};
+  }
+  return texts;
+}
+
+std::string Stored(const ChampionRecord& record) {
+  return Bytes(std::vector<ChampionRecord>{record});
+}
+
+std::string StoredFull() {
+  return Stored(WithHiddenBytes(Record(FullChampions())));
+}
+
+const std::vector<std::string> kExportLines = {
+    "", "Reading Monthly Champion Data.",
+    "", "Writing Monthly Champion Information To EXPORT.TXT File.",
+    "", "Record Written, Now Use Your ASCII Editor To View Or Edit The File.",
+};
+
+std::vector<std::string> ImportLines(const std::vector<std::string>& after_question) {
+  std::vector<std::string> lines = {
+      "", "Reading In EXPORT.TXT File.",
+      "", "EXPORT.TXT File Contains Monthly Champion Data.",
+      "", "Update Record With EXPORT File [Y]es / [N]o",
+  };
+  lines.insert(lines.end(), after_question.begin(), after_question.end());
+  return lines;
+}
+
+const std::vector<std::string> kUpdated = ImportLines({"", "Record Has Been Updated."});
+const std::vector<std::string> kDeclined = ImportLines({"", "Update Aborted, Nothing Changed."});
+
+void ExpectRun(const RunResult& result, const std::vector<std::string>& lines) {
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Banner() + Lines(lines));
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(ChampionPage, ExportWritesTheWholePage) {
+  // A file of 100 bytes reaches into the record number of day 16; the rest stays zero.
+  ChampionTexts first_100_bytes = Texts(FullChampions());
+  for (size_t i = 0; i < 31; ++i) {
+    first_100_bytes.days[i].name = kNulName;
+    first_100_bytes.days[i].score = "0";
+    if (i >= 16) {
+      first_100_bytes.days[i].number = "0";
+    }
+  }
+  // A record number keeps the first four characters of its text.
+  Champions wide = FullChampions();
+  wide.days[0].number = 12345;
+  wide.days[1].number = -1000;
+  ChampionTexts wide_shown = Texts(wide);
+  wide_shown.days[0].number = "1234";
+  wide_shown.days[1].number = "-100";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::optional<std::string> stored;
+    std::string page;
+  } cases[] = {
+      {"full file", {"export", "champion"}, StoredFull(), ChampionPage(Texts(FullChampions()))},
+      {"longer than one record",
+       {"EXPORT", "CHAMP"},
+       StoredFull() + "bytes past the record",
+       ChampionPage(Texts(FullChampions()))},
+      {"100-byte file",
+       {"export", "champion"},
+       StoredFull().substr(0, 100),
+       ChampionPage(first_100_bytes)},
+      {"record numbers too wide",
+       {"export", "champion"},
+       Stored(Record(wide)),
+       ChampionPage(wide_shown)},
+      {"empty file", {"export", "champion"}, "", ChampionPage({})},
+      {"missing file", {"export", "champion"}, std::nullopt, ChampionPage({})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    if (c.stored) {
+      folder.Write(kChp, *c.stored);
+    }
+    ExpectRun(RunBinary(folder.path(), c.arguments), kExportLines);
+    const std::map<std::string, std::string> expected = {{kChp, c.stored.value_or("")},
+                                                         {kPage, c.page}};
+    EXPECT_EQ(folder.Snapshot(), expected);
+  }
+}
+
+TEST(ChampionPage, ExportReadsAChampionFileThatRefusesWriting) {
+  TempFolder folder;
+  folder.Write(kChp, StoredFull());
+  testing::FaultyFileSystem::Options options;
+  options.read_only = {kChp};
+  const RunResult result = testing::RunInProcess(folder, {"export", "champion"}, {}, options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(folder.Read(kPage), ChampionPage(Texts(FullChampions())));
+}
+
+std::string WithLineFeeds(std::string page) {
+  for (size_t at = page.find("\r\n"); at != std::string::npos; at = page.find("\r\n", at)) {
+    page.erase(at, 1);
+  }
+  return page;
+}
+
+TEST(ChampionPage, UnchangedPageImportsByteForByte) {
+  const struct {
+    const char* what;
+    std::string stored;
+    std::string (*edit)(std::string page);
+  } cases[] = {
+      {"one full record", StoredFull(), [](std::string page) { return page; }},
+      {"bytes past the record", StoredFull() + "not the game's record",
+       [](std::string page) { return page; }},
+      {"page saved with line feeds", StoredFull(), WithLineFeeds},
+      {"last line without its line end", StoredFull(),
+       [](std::string page) { return page.substr(0, page.size() - 2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kChp, c.stored);
+    ExpectRun(RunBinary(folder.path(), {"export", "champion"}), kExportLines);
+    folder.Write(kPage, c.edit(folder.Read(kPage)));
+    const auto before = folder.Snapshot();
+    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), kUpdated);
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+TEST(ChampionPage, ImportStoresWhatWasTyped) {
+  const struct {
+    const char* what;
+    void (*type)(ChampionTexts& page);
+    void (*expect)(ChampionRecord& record);
+  } cases[] = {
+      {"lower-case name", [](ChampionTexts& t) { t.all_time_name = "grand master"; },
+       [](ChampionRecord& r) { r.SetAllTimeChampionName("GRAND MASTER"); }},
+      {"short name with a leading blank", [](ChampionTexts& t) { t.days[6].name = "  mary x"; },
+       [](ChampionRecord& r) { r.SetDailyChampionName(7, "  MARY X"); }},
+      {"name of NUL bytes", [](ChampionTexts& t) { t.last_month_name = kNulName; },
+       [](ChampionRecord& r) { r.SetLastMonthChampionName(kNulName); }},
+      {"score after blanks", [](ChampionTexts& t) { t.last_month_score = "   250"; },
+       [](ChampionRecord& r) { r.SetLastMonthChampionScore(250); }},
+      {"half to even, down", [](ChampionTexts& t) { t.all_time_score = "12.5"; },
+       [](ChampionRecord& r) { r.SetAllTimeChampionScore(12); }},
+      {"half to even, up", [](ChampionTexts& t) { t.days[4].score = "-13.5"; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(5, -14); }},
+      {"lowest value", [](ChampionTexts& t) { t.days[5].score = "-32768.5"; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(6, -32768); }},
+      {"exponent", [](ChampionTexts& t) { t.days[7].score = "1E3"; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(8, 1000); }},
+      {"blank score", [](ChampionTexts& t) { t.days[8].score = ""; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(9, 0); }},
+      {"letters", [](ChampionTexts& t) { t.days[9].score = "lots"; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(10, 0); }},
+      {"record number rounded", [](ChampionTexts& t) { t.days[30].number = "12.7"; },
+       [](ChampionRecord& r) { r.SetDailyChampionRecordNumber(31, 13); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kChp, StoredFull());
+    ChampionTexts texts = Texts(FullChampions());
+    c.type(texts);
+    folder.Write(kPage, ChampionPage(texts));
+    ExpectRun(RunBinary(folder.path(), {"import"}, "Y"), kUpdated);
+    ChampionRecord expected = WithHiddenBytes(Record(FullChampions()));
+    c.expect(expected);
+    EXPECT_EQ(folder.Read(kChp), Stored(expected));
+  }
+}
+
+TEST(ChampionPage, ImportIntoAMissingFileWritesAWholeRecord) {
+  TempFolder folder;
+  folder.Write(kPage, ChampionPage(Texts(FullChampions())));
+  ExpectRun(RunBinary(folder.path(), {"import"}, "y"), kUpdated);
+  EXPECT_EQ(folder.Read(kChp), Stored(Record(FullChampions())));
+}
+
+TEST(ChampionPage, ImportRefusesNumbersOutOfRangeBeforeTheQuestion) {
+  const struct {
+    const char* what;
+    void (*type)(ChampionTexts& page);
+    std::vector<std::string> refusals;
+  } cases[] = {
+      {"score of 99999",
+       [](ChampionTexts& t) { t.all_time_score = "99999"; },
+       {"Page Line 11: \"99999\" Is Out Of Range For Its Field."}},
+      {"one line per field, in page order",
+       [](ChampionTexts& t) {
+         t.days[30].number = "1E9";
+         t.last_month_score = "-40000";
+         t.days[0].score = "32767.5";
+       },
+       {"Page Line 13: \"-40000\" Is Out Of Range For Its Field.",
+        "Page Line 18: \"32767.5\" Is Out Of Range For Its Field.",
+        "Page Line 48: \"1E9\" Is Out Of Range For Its Field."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kChp, StoredFull());
+    ChampionTexts texts = Texts(FullChampions());
+    c.type(texts);
+    folder.Write(kPage, ChampionPage(texts));
+    const auto before = folder.Snapshot();
+    std::vector<std::string> lines = {"", "Reading In EXPORT.TXT File.", ""};
+    lines.insert(lines.end(), c.refusals.begin(), c.refusals.end());
+    lines.insert(lines.end(), {"", "Update Aborted, Nothing Changed."});
+    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), lines);
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+TEST(ChampionPage, ImportOfAnIncompletePageWritesNothing) {
+  TempFolder folder;
+  folder.Write(kChp, StoredFull());
+  const std::string page = ChampionPage({});
+  folder.Write(kPage, page.substr(0, 48 * 80));
+  const auto before = folder.Snapshot();
+  ExpectRun(RunBinary(folder.path(), {"import"}, "y"),
+            {"", "Reading In EXPORT.TXT File.", "",
+             "EXPORT.TXT File Is Incomplete: 48 Of The 49 Lines Of A Champion Page Found, "
+             "Aborting."});
+  EXPECT_EQ(folder.Snapshot(), before);
+}
+
+TEST(ChampionPage, AnswerNChangesNothing) {
+  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  const struct {
+    const char* what;
+    std::optional<std::string> stored;
+  } cases[] = {
+      {"champion file present", StoredFull()},
+      // The file is opened, and so created, before the question.
+      {"no champion file", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    if (c.stored) {
+      folder.Write(kChp, *c.stored);
+      std::filesystem::last_write_time(folder.PathOf(kChp), long_ago);
+    }
+    folder.Write(kPage, ChampionPage(Texts(FullChampions())));
+    auto expected = folder.Snapshot();
+    expected[kChp] = c.stored.value_or("");
+    ExpectRun(RunBinary(folder.path(), {"import"}, "xn"), kDeclined);
+    EXPECT_EQ(folder.Snapshot(), expected);
+    if (c.stored) {
+      EXPECT_EQ(std::filesystem::last_write_time(folder.PathOf(kChp)), long_ago);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kvmaint
