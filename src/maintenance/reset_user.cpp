@@ -14,24 +14,35 @@ namespace {
 
 const std::string kAborted = "Reset Aborted, Nothing Changed.";
 
-// The trimmed name now stored at record n of the user file, when there is one to lose. The user
-// file is only looked at here, never created.
-std::optional<std::string> OtherPlayerAt(Session& session, int16_t n, std::string_view player) {
-  if (!FileExists(session.fs, kUserFile)) {
-    return std::nullopt;
-  }
-  RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
+// The trimmed name now stored at record n of the open user file, when there is one to lose.
+std::optional<std::string> OtherPlayerIn(RecordFile& users, int16_t n, std::string_view player) {
   if (users.Count() < n) {
     return std::nullopt;
   }
   UserRecord now;
   users.Read(n, now);
-  users.Close();
   std::string_view name = TrimBlanksAndNuls(now.FullName());
   if (name.empty() || name == player) {
     return std::nullopt;
   }
   return std::string(name);
+}
+
+// As OtherPlayerIn, but the user file is only looked at here, never created.
+std::optional<std::string> OtherPlayerAt(Session& session, int16_t n, std::string_view player) {
+  if (!FileExists(session.fs, kUserFile)) {
+    return std::nullopt;
+  }
+  RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
+  std::optional<std::string> other = OtherPlayerIn(users, n, player);
+  users.Close();
+  return other;
+}
+
+void TellOtherPlayer(Console& console, int16_t n, const std::string& other) {
+  Tell(console,
+       "Record #" + std::to_string(n) + " Of " + kUserFile + " Now Belongs To " + other + ".");
+  Tell(console, kAborted);
 }
 
 }  // namespace
@@ -67,9 +78,7 @@ void ResetUser(Session& session, std::string_view name) {
   // The copy's numbering may be out of date (a deletion since): never overwrite another player.
   std::string player(TrimBlanksAndNuls(session.current_user.FullName()));
   if (std::optional<std::string> other = OtherPlayerAt(session, n, player)) {
-    Tell(console,
-         "Record #" + std::to_string(n) + " Of " + kUserFile + " Now Belongs To " + *other + ".");
-    Tell(console, kAborted);
+    TellOtherPlayer(console, n, *other);
     return;
   }
 
@@ -79,6 +88,12 @@ void ResetUser(Session& session, std::string_view name) {
   }
   RecordFile copy(session.fs, kPreviousDayFile, kUserRecordLength, OpenMode::kReadOnly);
   RecordFile users(session.fs, kUserFile, kUserRecordLength);
+  // Looked at again in the file about to be written: a failed existence test above must not
+  // let the reset overwrite another player.
+  if (std::optional<std::string> other = OtherPlayerIn(users, n, player)) {
+    TellOtherPlayer(console, n, *other);
+    return;
+  }
   copy.Read(n, session.current_user);
   users.Write(n, session.current_user);
   users.Flush();

@@ -1,0 +1,132 @@
+// A deletion killed at any of its file operations must leave a complete user file, old or new,
+// and at most its two temporary files, which the next deletion replaces.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data/records.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
+
+namespace kvmaint::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+constexpr size_t kRecordLength = UserRecord::kSize;
+constexpr int kNotKilled = 86;
+
+std::string OldUsers() {
+  return Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("BOB", 2), MakeUser("CAROL", 3)});
+}
+
+std::string EarlierBackup() {
+  return Bytes<UserRecord>({MakeUser("DORA", 4)});
+}
+
+FaultyFileSystem::Options WithLinks(bool refuse_links) {
+  FaultyFileSystem::Options options;
+  options.refuse_links = refuse_links;
+  return options;
+}
+
+// Runs "delete bob" in a child process that kills itself with SIGKILL just before its file
+// operation k, so that nothing of the command (nor of the test program) runs after that point.
+int KillDeletionAt(const TempFolder& folder, int k, bool refuse_links) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    FaultyFileSystem::Options options = WithLinks(refuse_links);
+    options.on_operation = [k](int n) {
+      if (n == k) {
+        ::raise(SIGKILL);
+      }
+    };
+    try {
+      RunInProcess(folder, {"delete", "bob"}, "y", options);
+    } catch (...) {
+      // Whatever happened, the child must not go back into the test program.
+    }
+    ::_exit(kNotKilled);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+struct Setting {
+  const char* name;
+  bool refuse_links;
+};
+
+void PrintTo(const Setting& setting, std::ostream* out) {
+  *out << setting.name;
+}
+
+class DeletionCrash : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(DeletionCrash, KilledAtAnyOperationLosesNoPlayerAndTheNextDeletionCleansUp) {
+  const bool refuse_links = GetParam().refuse_links;
+  const Files before = {{"KARVELON.DAT", OldUsers()}, {"KARVELON.OLD", EarlierBackup()}};
+  const std::string old_users = OldUsers();
+
+  TempFolder clean;
+  for (const auto& [name, bytes] : before) {
+    clean.Write(name, bytes);
+  }
+  const RunResult clean_run = RunInProcess(clean, {"delete", "bob"}, "y", WithLinks(refuse_links));
+  ASSERT_EQ(clean_run.status, 0) << clean_run.err;
+  const std::string new_users = clean.Read("KARVELON.DAT");
+  ASSERT_NE(new_users, old_users);
+  RecordProperty("crash_points", static_cast<int>(clean_run.operations.size()));
+
+  for (size_t k = 1; k <= clean_run.operations.size(); ++k) {
+    SCOPED_TRACE("killed before operation " + std::to_string(k) + ": " +
+                 clean_run.operations[k - 1]);
+    TempFolder folder;
+    for (const auto& [name, bytes] : before) {
+      folder.Write(name, bytes);
+    }
+    const int status = KillDeletionAt(folder, static_cast<int>(k), refuse_links);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+
+    Files state = folder.Snapshot();
+    for (const auto& [name, bytes] : state) {
+      EXPECT_TRUE(name == "KARVELON.DAT" || name == "KARVELON.OLD" || name == "KARVELON.~DA" ||
+                  name == "KARVELON.~OL")
+          << name << " left in the folder";
+    }
+    ASSERT_EQ(state.count("KARVELON.DAT"), 1u) << "no user file";
+    const std::string users = state["KARVELON.DAT"];
+    EXPECT_TRUE(users == old_users || users == new_users) << "a partial user file";
+    EXPECT_TRUE(state["KARVELON.OLD"] == EarlierBackup() || state["KARVELON.OLD"] == old_users);
+    if (users == new_users) {
+      EXPECT_TRUE(state["KARVELON.OLD"] == old_users || state["KARVELON.~OL"] == old_users)
+          << "the former user file is gone";
+    }
+
+    // ALICE is record 1 of the old and of the new user file alike.
+    const RunResult next = RunInProcess(folder, {"delete", "alice"}, "y", WithLinks(refuse_links));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("'s Record Has Been Deleted."), std::string::npos) << next.out;
+    EXPECT_EQ(folder.Snapshot(),
+              (Files{{"KARVELON.DAT", users.substr(kRecordLength)}, {"KARVELON.OLD", users}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DeletionCrash,
+                         ::testing::Values(Setting{"HardLinks", false},
+                                           Setting{"LinksRefused", true}),
+                         [](const ::testing::TestParamInfo<Setting>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace kvmaint::testing

@@ -1,0 +1,276 @@
+// Every file operation of every writing command is failed in turn; whatever fails, the folder
+// must hold either what it held before or what a clean run leaves, and the failure must be told.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/records.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
+
+namespace kvmaint::testing {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+constexpr std::string_view kUpdated = "Record Has Been Updated.";
+constexpr std::string_view kDeleted = "'s Record Has Been Deleted.";
+constexpr std::string_view kReset = "'s Record Has Been Reset To Previous Day.";
+constexpr std::string_view kResetRefused = "Reset Aborted, Nothing Changed.";
+constexpr std::string_view kPageWritten = "Record Written, Now Use ";
+constexpr std::string_view kPagesWritten = "Record's Written, ";
+
+// The closing lines that say the work was done; none may follow a failure.
+constexpr std::string_view kSuccessTexts[] = {kUpdated, kDeleted, kReset, kPageWritten,
+                                              kPagesWritten};
+
+constexpr std::string_view kTemporaryFiles[] = {"EXPORT.~TX", "KARVELON.~DA", "KARVELON.~OL"};
+
+// The files a command's own open creates empty when they are missing.
+constexpr std::string_view kCreatedDataFiles[] = {"KARVELON.DAT", "KARVELON.CHP", "KARVELON.TTC"};
+
+const std::string kEarlierPage = "An edited page that has not been imported yet.\r\n";
+
+void Put(const TempFolder& folder, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    folder.Write(name, bytes);
+  }
+}
+
+std::string ThreePlayers(int bob_seed = 2) {
+  return Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("BOB", bob_seed), MakeUser("CAROL", 3)});
+}
+
+ChampionRecord Champions(int seed) {
+  ChampionRecord record;
+  record.SetAllTimeChampionName("ALICE");
+  record.SetAllTimeChampionScore(static_cast<int16_t>(900 + seed));
+  record.SetLastMonthChampionName(seed % 2 == 0 ? "BOB" : "CAROL");
+  record.SetLastMonthChampionScore(static_cast<int16_t>(400 + seed));
+  for (int day = 1; day <= kDays; ++day) {
+    record.SetDailyChampionRecordNumber(day, static_cast<int16_t>((day + seed) % 3 + 1));
+    record.SetDailyChampionName(day, (day + seed) % 2 == 0 ? "ALICE" : "BOB");
+    record.SetDailyChampionScore(day, static_cast<int16_t>(day * 10 + seed));
+  }
+  return record;
+}
+
+std::string TopTen(int seed) {
+  const char* names[] = {"ALICE", "BOB", "CAROL", "DORA"};
+  std::vector<TopTenEntry> entries(kTopTenRanks);
+  for (int rank = 1; rank <= kTopTenRanks; ++rank) {
+    TopTenEntry& entry = entries[static_cast<size_t>(rank - 1)];
+    entry.SetFullName(names[(rank + seed) % 4]);
+    entry.SetScore(int64_t{12345} * (kTopTenRanks + 1 - rank) + seed);
+  }
+  return Bytes(entries);
+}
+
+// The page an export from these files writes, to be imported over different files.
+std::string ExportedPage(const Files& files, const std::vector<std::string>& arguments) {
+  TempFolder scratch;
+  Put(scratch, files);
+  RunResult result = RunInProcess(scratch, arguments);
+  EXPECT_EQ(result.status, 0) << result.err;
+  return scratch.Read("EXPORT.TXT");
+}
+
+Files UserImport() {
+  return {{"KARVELON.DAT", ThreePlayers()},
+          {"EXPORT.TXT", ExportedPage({{"KARVELON.DAT", ThreePlayers(9)}}, {"export", "bob"})}};
+}
+
+Files ChampionImport() {
+  return {{"KARVELON.CHP", Bytes<ChampionRecord>({Champions(1)})},
+          {"EXPORT.TXT", ExportedPage({{"KARVELON.CHP", Bytes<ChampionRecord>({Champions(2)})}},
+                                      {"export", "champion"})}};
+}
+
+Files TopTenImport() {
+  return {{"KARVELON.TTC", TopTen(1)},
+          {"EXPORT.TXT", ExportedPage({{"KARVELON.TTC", TopTen(2)}}, {"export", "top-ten"})}};
+}
+
+Files Deletion() {
+  return {{"KARVELON.DAT", ThreePlayers()}};
+}
+
+Files DeletionOverEarlierBackup() {
+  return {{"KARVELON.DAT", ThreePlayers()},
+          {"KARVELON.OLD", Bytes<UserRecord>({MakeUser("DORA", 4)})}};
+}
+
+Files Reset() {
+  return {{"KARVELON.DAT", ThreePlayers()}, {"KARVELON.$$$", ThreePlayers(5)}};
+}
+
+// The copy's record 2 is BOB's, the user file's record 2 now DORA's: the reset must refuse.
+Files ResetOverAnotherPlayer() {
+  return {{"KARVELON.DAT",
+           Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("DORA", 4), MakeUser("BOB", 2)})},
+          {"KARVELON.$$$", ThreePlayers(5)}};
+}
+
+Files ResetIntoMissingUserFile() {
+  return {{"KARVELON.$$$", ThreePlayers(5)}};
+}
+
+Files UserExport() {
+  return {{"KARVELON.DAT", ThreePlayers()}, {"EXPORT.TXT", kEarlierPage}};
+}
+
+Files ChampionExport() {
+  return {{"KARVELON.CHP", Bytes<ChampionRecord>({Champions(1)})}, {"EXPORT.TXT", kEarlierPage}};
+}
+
+Files TopTenExport() {
+  return {{"KARVELON.TTC", TopTen(1)}, {"EXPORT.TXT", kEarlierPage}};
+}
+
+struct Command {
+  const char* name;
+  Files (*fixture)();
+  std::vector<std::string> arguments;  // every question is answered Y
+  bool refuse_links;
+  std::string_view closing;  // the closing line of the clean run (a refusal writes nothing)
+};
+
+const Command kCommands[] = {
+    {"UserImport", UserImport, {"import"}, false, kUpdated},
+    {"ChampionImport", ChampionImport, {"import"}, false, kUpdated},
+    {"TopTenImport", TopTenImport, {"import"}, false, kUpdated},
+    {"Delete", Deletion, {"delete", "bob"}, false, kDeleted},
+    {"DeleteWithoutLinks", Deletion, {"delete", "bob"}, true, kDeleted},
+    {"DeleteOverBackup", DeletionOverEarlierBackup, {"delete", "bob"}, false, kDeleted},
+    {"DeleteOverBackupWithoutLinks", DeletionOverEarlierBackup, {"delete", "bob"}, true, kDeleted},
+    {"Reset", Reset, {"reset", "bob"}, false, kReset},
+    {"ResetOverAnotherPlayer", ResetOverAnotherPlayer, {"reset", "bob"}, false, kResetRefused},
+    {"ResetIntoMissingUserFile", ResetIntoMissingUserFile, {"reset", "bob"}, false, kReset},
+    {"UserExport", UserExport, {"export", "bob"}, false, kPageWritten},
+    {"ChampionExport", ChampionExport, {"export", "champion"}, false, kPageWritten},
+    {"TopTenExport", TopTenExport, {"export", "top-ten"}, false, kPagesWritten},
+};
+
+void PrintTo(const Command& command, std::ostream* out) {
+  *out << command.name;
+}
+
+bool HasSuccessText(std::string_view text) {
+  for (std::string_view success : kSuccessTexts) {
+    if (text.find(success) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// A failed existence test answers "absent", which is the specified meaning of such a failure.
+bool IsExistenceTest(std::string_view operation) {
+  return StartsWith(operation, "stat ") || StartsWith(operation, "lstat ");
+}
+
+// The folder as the command left it, an empty data file that its own open created left out.
+Files StateAfterRun(const TempFolder& folder, const Files& before) {
+  Files state = folder.Snapshot();
+  for (std::string_view name : kCreatedDataFiles) {
+    auto it = state.find(std::string(name));
+    if (it != state.end() && it->second.empty() && before.count(it->first) == 0) {
+      state.erase(it);
+    }
+  }
+  return state;
+}
+
+void ExpectToldFailure(const RunResult& result) {
+  EXPECT_TRUE(StartsWith(result.err, "kvmaint: ")) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "exactly one line: " << result.err;
+  EXPECT_FALSE(HasSuccessText(result.transcript)) << result.transcript;
+}
+
+// The user file stands complete under its name, old or new, at every moment of a deletion.
+void ExpectCompleteUserFile(const TempFolder& folder, const std::string& old_bytes,
+                            const std::string& new_bytes) {
+  if (!folder.Has("KARVELON.DAT")) {
+    ADD_FAILURE() << "KARVELON.DAT is missing";
+    return;
+  }
+  std::string now = folder.Read("KARVELON.DAT");
+  EXPECT_TRUE(now == old_bytes || now == new_bytes)
+      << "KARVELON.DAT holds " << now.size() << " bytes of neither the old nor the new";
+}
+
+class FaultInjection : public ::testing::TestWithParam<Command> {};
+
+TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
+  const Command& command = GetParam();
+  const Files before = command.fixture();
+  const bool is_deletion = command.arguments.front() == "delete";
+
+  FaultyFileSystem::Options clean_options;
+  clean_options.refuse_links = command.refuse_links;
+  TempFolder clean;
+  Put(clean, before);
+  const RunResult clean_run = RunInProcess(clean, command.arguments, "y", clean_options);
+  ASSERT_EQ(clean_run.status, 0) << clean_run.err;
+  ASSERT_NE(clean_run.out.find(command.closing), std::string::npos) << clean_run.out;
+  const Files after = clean.Snapshot();
+  // A clean run that writes must change the folder, or the failures below prove nothing.
+  ASSERT_EQ(after != before, HasSuccessText(command.closing));
+  RecordProperty("operations", static_cast<int>(clean_run.operations.size()));
+
+  for (size_t k = 1; k <= clean_run.operations.size(); ++k) {
+    const std::string& operation = clean_run.operations[k - 1];
+    SCOPED_TRACE("failing operation " + std::to_string(k) + ": " + operation);
+    TempFolder folder;
+    Put(folder, before);
+    FaultyFileSystem::Options options = clean_options;
+    options.fail_at = static_cast<int>(k);
+    if (is_deletion) {
+      options.on_operation = [&](int) {
+        ExpectCompleteUserFile(folder, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
+      };
+    }
+    const RunResult result = RunInProcess(folder, command.arguments, "y", options);
+    ASSERT_TRUE(result.failure_injected);
+
+    const Files state = StateAfterRun(folder, before);
+    for (std::string_view temporary : kTemporaryFiles) {
+      EXPECT_EQ(state.count(std::string(temporary)), 0u) << temporary << " left behind";
+    }
+    EXPECT_TRUE(state == before || state == after) << "the folder is in neither state";
+    if (is_deletion) {
+      ExpectCompleteUserFile(folder, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
+    }
+
+    if (result.status == 1) {
+      ExpectToldFailure(result);
+      continue;
+    }
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    if (state == before) {
+      EXPECT_FALSE(HasSuccessText(result.transcript)) << result.transcript;
+    }
+    // An untold failure is right only where it cannot lose anything: an existence test that
+    // answered "absent", or a close after the data were flushed and the work is complete.
+    EXPECT_TRUE(IsExistenceTest(operation) || (StartsWith(operation, "close ") && state == after))
+        << "the failure was not told";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WritingCommands, FaultInjection, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<Command>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace kvmaint::testing
