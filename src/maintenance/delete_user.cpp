@@ -58,16 +58,14 @@ void WriteNewUserFile(FileSystem& fs, const std::string& user_file, int16_t n) {
   RecordFile users(fs, user_file, kUserRecordLength, OpenMode::kReadOnly);
   const int64_t m = users.Count();
   const auto length = static_cast<int64_t>(kUserRecordLength);
-  std::optional<FileInfo> info = fs.Stat(user_file);
+  const FileInfo info = users.file().Info();
   const std::string new_file = SiblingName(user_file, kNewUserExtension);
   RemoveIfPresent(fs, new_file);
   std::unique_ptr<File> target = fs.Open(new_file, OpenMode::kCreateTruncate);
   std::vector<uint8_t> buffer(kCopyBlock);
   CopyBytes(users.file(), 0, *target, 0, (n - 1) * length, buffer);
   CopyBytes(users.file(), n * length, *target, (n - 1) * length, (m - n) * length, buffer);
-  if (info) {
-    target->CopyOwnership(*info);
-  }
+  target->CopyOwnership(info);
   target->Sync();
   target->Close();
   users.Close();
@@ -85,9 +83,7 @@ void KeepFormerUserFile(FileSystem& fs, const std::string& user_file) {
   std::unique_ptr<File> copy = fs.Open(former_file, OpenMode::kCreateTruncate);
   std::vector<uint8_t> buffer(kCopyBlock);
   CopyBytes(*source, 0, *copy, 0, source->Size(), buffer);
-  if (std::optional<FileInfo> info = fs.Stat(user_file)) {
-    copy->CopyOwnership(*info);
-  }
+  copy->CopyOwnership(source->Info());
   copy->Sync();
   copy->Close();
   source->Close();

@@ -30,6 +30,8 @@ class File {
   virtual ~File() = default;
   // Length of the file in bytes, now.
   virtual int64_t Size() = 0;
+  // The open file's own information (identity, permissions, owner).
+  virtual FileInfo Info() = 0;
   // Reads up to `length` bytes at `offset`; returns fewer only where the file ends.
   virtual size_t ReadAt(int64_t offset, void* buffer, size_t length) = 0;
   // Writes all `length` bytes at `offset`, growing the file when needed.

@@ -53,6 +53,14 @@ class PosixFile : public File {
     return st.st_size;
   }
 
+  FileInfo Info() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+      throw Failure::System("read the information of", name_, errno);
+    }
+    return ToFileInfo(st);
+  }
+
   size_t ReadAt(int64_t offset, void* buffer, size_t length) override {
     auto* out = static_cast<char*>(buffer);
     size_t done = 0;

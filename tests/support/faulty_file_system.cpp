@@ -17,6 +17,10 @@ class FaultyFile : public File {
     fs_.Step("size", name_, EIO);
     return inner_->Size();
   }
+  FileInfo Info() override {
+    fs_.Step("read the information of", name_, EIO);
+    return inner_->Info();
+  }
   size_t ReadAt(int64_t offset, void* buffer, size_t length) override {
     fs_.Step("read", name_, EIO);
     return inner_->ReadAt(offset, buffer, length);
