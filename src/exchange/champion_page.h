@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "exchange/exchange_page.h"
+
 namespace kvmaint {
 
 // The champion page: 49 lines; line 1 holds the word CHAMPION by which the import knows it.
@@ -35,19 +37,13 @@ inline constexpr std::string_view kDayRow =
 inline constexpr int kDayLineOffset = 17;
 inline constexpr int kDayNumberColumn = 6;
 
-struct Field {
-  int line;  // for day fields, the offset added to the day
-  int column;
-  int width;
-};
-
-inline constexpr Field kAllTimeName{10, 31, 30};
-inline constexpr Field kAllTimeScore{11, 31, 10};
-inline constexpr Field kLastMonthName{12, 31, 30};
-inline constexpr Field kLastMonthScore{13, 31, 10};
-inline constexpr Field kDailyRecordNumber{kDayLineOffset, 17, 4};
-inline constexpr Field kDailyName{kDayLineOffset, 28, 30};
-inline constexpr Field kDailyScore{kDayLineOffset, 65, 10};
+inline constexpr PageField kAllTimeName{10, 31, 30};
+inline constexpr PageField kAllTimeScore{11, 31, 10};
+inline constexpr PageField kLastMonthName{12, 31, 30};
+inline constexpr PageField kLastMonthScore{13, 31, 10};
+inline constexpr PageField kDailyRecordNumber{kDayLineOffset, 17, 4};
+inline constexpr PageField kDailyName{kDayLineOffset, 28, 30};
+inline constexpr PageField kDailyScore{kDayLineOffset, 65, 10};
 
 }  // namespace champion_page
 

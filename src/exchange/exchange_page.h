@@ -9,6 +9,14 @@
 
 namespace kvmaint {
 
+// A field's place on a page: its line (for a per-day or per-rank field, the offset added to the
+// day or rank), first column (1-based) and width.
+struct PageField {
+  int line;
+  int column;
+  int width;
+};
+
 // The page of the exchange file: 53 lines of exactly 78 single-byte characters, no terminators,
 // NUL bytes until something is put in. Each page kind uses lines 1..N.
 class ExchangePage {
@@ -21,6 +29,10 @@ class ExchangePage {
   void SetPageLine(int line, std::string_view text);
   // Overwrites at most `width` columns from `column` on (1-based), never past column 78.
   void PutPageField(int line, int column, int width, std::string_view text);
+  // The same for a field of a page layout, `offset` lines down (a day or a rank).
+  void PutPageField(const PageField& field, std::string_view text, int offset = 0) {
+    PutPageField(field.line + offset, field.column, field.width, text);
+  }
   // Columns column..column+width-1 as they stand.
   std::string_view ReadPageField(int line, int column, int width) const;
   // All 78 columns.

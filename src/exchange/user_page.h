@@ -42,25 +42,19 @@ inline constexpr std::string_view kDayRow =
 inline constexpr int kDayLineOffset = 21;
 inline constexpr int kDayNumberColumn = 5;
 
-struct Field {
-  int line;  // for day fields, the offset added to the day
-  int column;
-  int width;
-};
-
-inline constexpr Field kRecordNumber{10, 33, 3};
-inline constexpr Field kRecordNumberRead{10, 33, 4};  // read over the closing bracket
-inline constexpr Field kFullName{11, 33, 30};
-inline constexpr Field kMonthlyWins{12, 33, 7};
-inline constexpr Field kMonthlyLosses{13, 33, 7};
-inline constexpr Field kDaysPlayed{14, 33, 2};  // two columns inside a five-column bracket
-inline constexpr Field kLastPlayDate{15, 33, 10};
-inline constexpr Field kExtraDaysPlayedToday{16, 33, 2};
-inline constexpr Field kWinsForMonth{17, 33, 2};
-inline constexpr Field kHandsPlayed{kDayLineOffset, 19, 2};
-inline constexpr Field kHandsAllowed{kDayLineOffset, 34, 2};
-inline constexpr Field kPlayedToday{kDayLineOffset, 51, 1};
-inline constexpr Field kDailyScore{kDayLineOffset, 66, 7};
+inline constexpr PageField kRecordNumber{10, 33, 3};
+inline constexpr PageField kRecordNumberRead{10, 33, 4};  // read over the closing bracket
+inline constexpr PageField kFullName{11, 33, 30};
+inline constexpr PageField kMonthlyWins{12, 33, 7};
+inline constexpr PageField kMonthlyLosses{13, 33, 7};
+inline constexpr PageField kDaysPlayed{14, 33, 2};  // two columns inside a five-column bracket
+inline constexpr PageField kLastPlayDate{15, 33, 10};
+inline constexpr PageField kExtraDaysPlayedToday{16, 33, 2};
+inline constexpr PageField kWinsForMonth{17, 33, 2};
+inline constexpr PageField kHandsPlayed{kDayLineOffset, 19, 2};
+inline constexpr PageField kHandsAllowed{kDayLineOffset, 34, 2};
+inline constexpr PageField kPlayedToday{kDayLineOffset, 51, 1};
+inline constexpr PageField kDailyScore{kDayLineOffset, 66, 7};
 
 }  // namespace user_page
 

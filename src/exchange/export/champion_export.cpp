@@ -11,14 +11,7 @@
 
 namespace kvmaint {
 
-namespace {
-
-template <typename FieldT>
-void Put(ExchangePage& page, const FieldT& field, std::string_view text, int day = 0) {
-  page.PutPageField(field.line + day, field.column, field.width, text);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void FillChampionTemplate(ExchangePage& page) {
   using namespace champion_page;
@@ -50,14 +43,15 @@ void FillChampionPage(Session& session) {
   champions.Read(1, record);
   champions.Close();
   ExchangePage& page = session.page;
-  Put(page, kAllTimeName, record.AllTimeChampionName());
-  Put(page, kAllTimeScore, FormatTrimmedNumber(record.AllTimeChampionScore()));
-  Put(page, kLastMonthName, record.LastMonthChampionName());
-  Put(page, kLastMonthScore, FormatTrimmedNumber(record.LastMonthChampionScore()));
+  page.PutPageField(kAllTimeName, record.AllTimeChampionName());
+  page.PutPageField(kAllTimeScore, FormatTrimmedNumber(record.AllTimeChampionScore()));
+  page.PutPageField(kLastMonthName, record.LastMonthChampionName());
+  page.PutPageField(kLastMonthScore, FormatTrimmedNumber(record.LastMonthChampionScore()));
   for (int day = 1; day <= kDays; ++day) {
-    Put(page, kDailyRecordNumber, FormatTrimmedNumber(record.DailyChampionRecordNumber(day)), day);
-    Put(page, kDailyName, record.DailyChampionName(day), day);
-    Put(page, kDailyScore, FormatTrimmedNumber(record.DailyChampionScore(day)), day);
+    page.PutPageField(kDailyRecordNumber,
+                      FormatTrimmedNumber(record.DailyChampionRecordNumber(day)), day);
+    page.PutPageField(kDailyName, record.DailyChampionName(day), day);
+    page.PutPageField(kDailyScore, FormatTrimmedNumber(record.DailyChampionScore(day)), day);
   }
 }
 

@@ -14,33 +14,27 @@ namespace kvmaint {
 
 namespace {
 
-using user_page::Field;
-
 // The page's record number field has three columns; four-digit numbers run over the closing
 // bracket (the import reads four columns there), and larger ones cannot be carried at all.
 constexpr int kLargestPageRecordNumber = 9999;
-
-void Put(ExchangePage& page, const Field& field, std::string_view text, int day = 0) {
-  page.PutPageField(field.line + day, field.column, field.width, text);
-}
 
 void PutUserFields(ExchangePage& page, int16_t record_number, const UserRecord& user) {
   using namespace user_page;
   std::string number = FormatTrimmedNumber(record_number);
   page.PutPageField(kRecordNumber.line, kRecordNumber.column,
                     record_number >= 1000 ? kRecordNumberRead.width : kRecordNumber.width, number);
-  Put(page, kFullName, user.FullName());
-  Put(page, kMonthlyWins, FormatTrimmedNumber(user.MonthlyWins()));
-  Put(page, kMonthlyLosses, FormatTrimmedNumber(user.MonthlyLosses()));
-  Put(page, kDaysPlayed, FormatTrimmedNumber(user.DaysPlayed()));
-  Put(page, kLastPlayDate, TrimBlanksAndNuls(user.LastPlayDate()));
-  Put(page, kExtraDaysPlayedToday, FormatTrimmedNumber(user.ExtraDaysPlayedToday()));
-  Put(page, kWinsForMonth, FormatTrimmedNumber(user.WinsForMonth()));
+  page.PutPageField(kFullName, user.FullName());
+  page.PutPageField(kMonthlyWins, FormatTrimmedNumber(user.MonthlyWins()));
+  page.PutPageField(kMonthlyLosses, FormatTrimmedNumber(user.MonthlyLosses()));
+  page.PutPageField(kDaysPlayed, FormatTrimmedNumber(user.DaysPlayed()));
+  page.PutPageField(kLastPlayDate, TrimBlanksAndNuls(user.LastPlayDate()));
+  page.PutPageField(kExtraDaysPlayedToday, FormatTrimmedNumber(user.ExtraDaysPlayedToday()));
+  page.PutPageField(kWinsForMonth, FormatTrimmedNumber(user.WinsForMonth()));
   for (int day = 1; day <= kDays; ++day) {
-    Put(page, kHandsPlayed, FormatTwoDigits(user.HandsPlayed(day)), day);
-    Put(page, kHandsAllowed, FormatTwoDigits(user.HandsAllowed(day)), day);
-    Put(page, kPlayedToday, FormatFlag(user.PlayedToday(day)), day);
-    Put(page, kDailyScore, FormatTrimmedNumber(user.DailyScore(day)), day);
+    page.PutPageField(kHandsPlayed, FormatTwoDigits(user.HandsPlayed(day)), day);
+    page.PutPageField(kHandsAllowed, FormatTwoDigits(user.HandsAllowed(day)), day);
+    page.PutPageField(kPlayedToday, FormatFlag(user.PlayedToday(day)), day);
+    page.PutPageField(kDailyScore, FormatTrimmedNumber(user.DailyScore(day)), day);
   }
 }
 

@@ -13,13 +13,11 @@ namespace {
 
 constexpr std::string_view kUpdateQuestion = "Update Record With EXPORT File [Y]es / [N]o";
 
-template <typename FieldT>
-int16_t ReadInt16(FieldReader& fields, const FieldT& field, int day = 0) {
+int16_t ReadInt16(FieldReader& fields, const PageField& field, int day = 0) {
   return fields.Int16(field.line + day, field.column, field.width);
 }
 
-template <typename FieldT>
-std::string ReadName(const FieldReader& fields, const FieldT& field, int day = 0) {
+std::string ReadName(const FieldReader& fields, const PageField& field, int day = 0) {
   return fields.UpperText(field.line + day, field.column, field.width);
 }
 

@@ -12,9 +12,7 @@ namespace kvmaint {
 
 namespace {
 
-using user_page::Field;
-
-int16_t ReadInt16(FieldReader& fields, const Field& field, int day = 0) {
+int16_t ReadInt16(FieldReader& fields, const PageField& field, int day = 0) {
   return fields.Int16(field.line + day, field.column, field.width);
 }
 
