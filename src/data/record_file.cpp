@@ -45,7 +45,7 @@ void RecordFile::Close() {
 
 RecordScanner::RecordScanner(RecordFile& file) : file_(file) {}
 
-void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
+std::span<const uint8_t> RecordScanner::Bytes(int n) {
   const auto length = static_cast<int64_t>(file_.record_length());
   const int64_t offset = static_cast<int64_t>(n - 1) * length;
   const int64_t block_end = block_offset_ + static_cast<int64_t>(block_length_);
@@ -58,17 +58,61 @@ void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
   }
   int64_t available =
       std::clamp<int64_t>(block_offset_ + static_cast<int64_t>(block_length_) - offset, 0, length);
-  std::memcpy(buffer.data(), block_.data() + (offset - block_offset_),
-              static_cast<size_t>(available));
+  return {block_.data() + (offset - block_offset_), static_cast<size_t>(available)};
 }
+
+const uint8_t* RecordScanner::Whole(int n) {
+  std::span<const uint8_t> bytes = Bytes(n);
+  return bytes.size() == file_.record_length() ? bytes.data() : nullptr;
+}
+
+void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
+  std::span<const uint8_t> bytes = Bytes(n);
+  std::memcpy(buffer.data(), bytes.data(), bytes.size());
+}
+
+namespace {
+
+bool IsBlankOrNul(char c) {
+  return c == ' ' || c == '\0';
+}
+
+// TrimBlanksAndNuls(stored) == key, but a name that differs from the key in its first
+// characters, as nearly every name a scan passes over does, is left before its end is trimmed.
+bool TrimmedNameIs(std::string_view stored, std::string_view key) {
+  if (!key.empty() && (IsBlankOrNul(key.front()) || IsBlankOrNul(key.back()))) {
+    return false;  // no trimmed name begins or ends so
+  }
+  size_t first = 0;
+  while (first < stored.size() && IsBlankOrNul(stored[first])) {
+    ++first;
+  }
+  std::string_view rest = stored.substr(first);
+  if (!rest.starts_with(key)) {
+    return false;
+  }
+  rest.remove_prefix(key.size());
+  return std::all_of(rest.begin(), rest.end(), IsBlankOrNul);
+}
+
+}  // namespace
 
 int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& current) {
   const std::string key = UpperCase(name);
   const int16_t count = file.Count();
   RecordScanner scanner(file);
   for (int n = 1; n <= count; ++n) {
-    scanner.Read(n, current);
-    if (TrimBlanksAndNuls(current.FullName()) == key) {
+    // Names are compared where they lie in the block; only the record that the lookup leaves
+    // in the buffer is copied (the match, or the last one).
+    const uint8_t* whole = scanner.Whole(n);
+    if (whole == nullptr || n == count) {
+      scanner.Read(n, current);
+      whole = current.bytes().data();
+    }
+    if (TrimmedNameIs({reinterpret_cast<const char*>(whole), 30}, key)) {
+      if (whole != current.bytes().data()) {
+        scanner.Read(n, current);
+      }
       return static_cast<int16_t>(n);
     }
   }

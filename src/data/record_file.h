@@ -62,12 +62,17 @@ class RecordScanner {
   explicit RecordScanner(RecordFile& file);
   // Record n must be at or after the last one asked for.
   void Read(int n, std::span<uint8_t> buffer);
+  // Record n where it lies in the block, when the file holds all of it; nullptr otherwise (then
+  // Read gives the bytes present). Valid until the next call.
+  const uint8_t* Whole(int n);
   template <typename Record>
   void Read(int n, Record& record) {
     Read(n, std::span<uint8_t>(record.bytes()));
   }
 
  private:
+  std::span<const uint8_t> Bytes(int n);
+
   RecordFile& file_;
   std::vector<uint8_t> block_;
   int64_t block_offset_ = 0;

@@ -1,5 +1,7 @@
 #include "maintenance/list_users.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "app/console_ops.h"
@@ -21,6 +23,24 @@ void WriteHeader(Console& console) {
   WriteLine(console, std::string(31, '-'));
 }
 
+// "Record #07  ", the name as stored (all 30 characters) and the line end, made in one piece:
+// a full user file has 32,767 rows.
+std::string_view FormatRow(int n, const uint8_t* record) {
+  static constexpr std::string_view kLead = "Record #";
+  static char row[kLead.size() + 6 + 2 + 30 + 2];
+  char* end = std::copy(kLead.begin(), kLead.end(), row);
+  if (n <= 9) {
+    *end++ = '0';
+  }
+  end = std::to_chars(end, row + sizeof row, n).ptr;
+  *end++ = ' ';
+  *end++ = ' ';
+  end = std::copy_n(reinterpret_cast<const char*>(record), 30, end);
+  *end++ = '\r';
+  *end++ = '\n';
+  return {row, static_cast<size_t>(end - row)};
+}
+
 }  // namespace
 
 void ListUsers(Session& session) {
@@ -31,11 +51,13 @@ void ListUsers(Session& session) {
   const int16_t count = users.Count();
   RecordScanner scanner(users);
   for (int n = 1; n <= count; ++n) {
-    scanner.Read(n, session.current_user);
-    WriteText(console, "Record #");
-    WriteText(console, FormatTwoDigits(static_cast<int16_t>(n)));
-    WriteText(console, "  ");
-    WriteLine(console, session.current_user.FullName());
+    // The name is taken where it lies in the block; the buffer gets the last record only.
+    const uint8_t* whole = scanner.Whole(n);
+    if (whole == nullptr || n == count) {
+      scanner.Read(n, session.current_user);
+      whole = session.current_user.bytes().data();
+    }
+    WriteText(console, FormatRow(n, whole));
     if (n % kPageSize == 0 && n != count) {
       WriteLine(console);
       WriteLine(console, "Press SPACE BAR To Continue Or ESCape To Abort");
