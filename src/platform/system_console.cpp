@@ -139,18 +139,39 @@ constexpr std::array<Handler, 6> kHandlers = {{
     {SIGCONT, OnContinue},
 }};
 
-// Writes all it can; a failure drops the rest, since there is nobody to tell.
-void WriteIgnoringFailure(int fd, std::string_view bytes) {
-  // A closed pipe must not kill the tool: hold SIGPIPE back and take away the one a write raised.
+// SIGPIPE is held back (blocked) while the console owns standard output, rather than around each
+// write: a listing flushes at every pause, and three signal-mask calls per write cost more than
+// the write itself. Released again for an editor and at the end, so that no other program
+// inherits it blocked.
+bool g_pipe_held = false;
+bool g_pipe_blocked_by_caller = false;  // whoever started the tool had it blocked already
+
+void HoldPipeSignal() {
   sigset_t pipe_only;
   sigset_t old_mask;
-  sigset_t pending;
   sigemptyset(&pipe_only);
   sigaddset(&pipe_only, SIGPIPE);
   sigprocmask(SIG_BLOCK, &pipe_only, &old_mask);
-  sigpending(&pending);
-  bool already_pending = sigismember(&pending, SIGPIPE) == 1;
-  bool broken_pipe = false;
+  g_pipe_blocked_by_caller = sigismember(&old_mask, SIGPIPE) == 1;
+  g_pipe_held = true;
+}
+
+void ReleasePipeSignal() {
+  if (!g_pipe_held) {
+    return;
+  }
+  g_pipe_held = false;
+  if (g_pipe_blocked_by_caller) {
+    return;
+  }
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+}
+
+// Returns false when the reader of `fd` has gone away.
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) {
@@ -162,14 +183,38 @@ void WriteIgnoringFailure(int fd, std::string_view bytes) {
       continue;
     }
     if (n <= 0) {
-      broken_pipe = n < 0 && errno == EPIPE;
-      break;
+      return !(n < 0 && errno == EPIPE);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  if (broken_pipe && !already_pending) {
-    timespec no_wait{};
-    sigtimedwait(&pipe_only, nullptr, &no_wait);
+  return true;
+}
+
+void TakeBackPipeSignal(const sigset_t& pipe_only) {
+  timespec no_wait{};
+  sigtimedwait(&pipe_only, nullptr, &no_wait);
+}
+
+// Writes all it can; a failure drops the rest, since there is nobody to tell.
+void WriteIgnoringFailure(int fd, std::string_view bytes) {
+  // A closed pipe must not kill the tool: SIGPIPE is held back, and the one a write raised is
+  // taken away again.
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  if (g_pipe_held && !g_pipe_blocked_by_caller) {
+    if (!WriteAll(fd, bytes)) {
+      TakeBackPipeSignal(pipe_only);
+    }
+    return;
+  }
+  sigset_t old_mask;
+  sigset_t pending;
+  sigprocmask(SIG_BLOCK, &pipe_only, &old_mask);
+  sigpending(&pending);
+  bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+  if (!WriteAll(fd, bytes) && !already_pending) {
+    TakeBackPipeSignal(pipe_only);
   }
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
 }
@@ -228,6 +273,7 @@ class SystemConsole : public Console {
     buffer_.reserve(kOutputBufferSize);
     g_have_terminal = ::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_user_mode) == 0;
     InstallHandlers();
+    HoldPipeSignal();
     if (g_have_terminal) {
       g_key_mode = g_user_mode;
       g_key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
@@ -300,9 +346,11 @@ class SystemConsole : public Console {
     Flush();
     GiveTerminalBack();
     g_taken = 0;
+    ReleasePipeSignal();
   }
 
   void ReclaimTerminal() override {
+    HoldPipeSignal();
     g_taken = 1;
     TakeTerminalAgain();
   }
@@ -314,6 +362,7 @@ class SystemConsole : public Console {
     }
     finished_ = true;
     Flush();  // first, so that the colours are reset after the last text on the same terminal
+    ReleasePipeSignal();
     GiveTerminalBack();
     g_taken = 0;
     g_screen_fd = -1;
