@@ -1,0 +1,795 @@
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "data/records.h"
+#include "exchange/edit/data_file_state.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::Bytes;
+using testing::MakeUser;
+using testing::RunBinary;
+using testing::RunResult;
+using testing::TempFolder;
+
+// An editor for the tests. Every argument but the last is the work of one call, in order, the
+// last work again for any later call; the last argument is the page. A work is steps joined by
+// ",", a step's parts joined by ":", and "_" in a text stands for a blank. Each call leaves in
+// the script's folder what it was given (args, path, mode, seen) and what it left (after).
+constexpr char kEditorScript[] = R"sh(#!/bin/sh
+here=$(dirname "$0")
+calls=$(($(cat "$here/calls" 2>/dev/null || echo 0) + 1))
+echo "$calls" > "$here/calls"
+for page; do :; done
+echo "$*" > "$here/args.$calls"
+echo "$page" > "$here/path.$calls"
+stat -c %a "$page" > "$here/mode.$calls"
+cp "$page" "$here/seen.$calls"
+work=keep
+i=1
+while [ $# -gt 1 ]; do
+  work=$1
+  [ "$i" -eq "$calls" ] && break
+  shift
+  i=$((i + 1))
+done
+text() { printf '%s' "$1" | tr _ ' '; }
+IFS=,
+for step in $work; do
+  IFS=:
+  set -- $step
+  IFS=' '
+  case $1 in
+    keep) ;;
+    set) awk -v l="$2" -v c="$3" -v t="$(text "$4")" \
+           'NR == l { $0 = substr($0, 1, c - 1) t substr($0, c + length(t)) } { print }' \
+           "$page" > "$here/new" && cat "$here/new" > "$page" ;;
+    cut) head -n "$2" "$page" > "$here/new" && cat "$here/new" > "$page" ;;
+    lf) tr -d '\r' < "$page" > "$here/new" && cat "$here/new" > "$page" ;;
+    orig) cat "$here/seen.1" > "$page" ;;
+    rewrite) cp "$page" "$here/new" && mv "$here/new" "$page" ;;
+    poke) text "$4" | dd of="$2" bs=1 seek="$3" conv=notrunc 2>/dev/null ;;
+    replace) cp "$2" "$2.new" && mv "$2.new" "$2" ;;
+    stty) stty -a > "$here/stty.$calls" ;;
+    sigs) grep SigIgn "/proc/$$/status" > "$here/sigign.$calls" ;;
+    int) kill -INT "$PPID"; kill -QUIT "$PPID" ;;
+    fail) exit "$2" ;;
+    kill) kill -KILL $$ ;;
+    end) trap 'echo "$2" > "$here/signalled.$calls"; kill $!; exit 0' TERM HUP
+         sleep 30 > /dev/null 2>&1 &
+         kill -"$2" "$PPID"
+         wait $! ;;
+  esac
+  IFS=,
+done
+cp "$page" "$here/after.$calls"
+)sh";
+
+constexpr char kNoChanges[] = "\r\nNo Changes Made, Nothing Changed.\r\n";
+constexpr char kEditAgain[] = "\r\n\r\nEdit Again [Y]es / [N]o\r\n";
+constexpr char kEditAborted[] = "\r\nEdit Aborted, Nothing Changed.\r\n";
+constexpr char kUpdated[] = "Record Has Been Updated.";
+
+// Page fields the tests edit: line, column and a value that fits.
+constexpr char kUserWins[] = "set:12:33:42_____";
+constexpr char kChampionScore[] = "set:11:31:777_______";
+constexpr char kTopTenScore[] = "set:15:55:12.5______";
+
+ChampionRecord MakeChampions() {
+  ChampionRecord record;
+  record.SetAllTimeChampionName("ANNA BROWN");
+  record.SetAllTimeChampionScore(912);
+  record.SetLastMonthChampionName("JOHN SMITH");
+  record.SetLastMonthChampionScore(640);
+  for (int day = 1; day <= kDays; ++day) {
+    record.SetDailyChampionRecordNumber(day, static_cast<int16_t>(day % 3 + 1));
+    record.SetDailyChampionName(day, day % 2 == 0 ? "JOHN SMITH" : "MARY JONES");
+    record.SetDailyChampionScore(day, static_cast<int16_t>(100 + day));
+  }
+  record.bytes()[0] = 0x5A;  // ReservedHead, which no page shows
+  record.bytes()[1160] = 0xA5;
+  return record;
+}
+
+std::vector<TopTenEntry> MakeTopTen() {
+  std::vector<TopTenEntry> entries(kTopTenRanks);
+  for (int rank = 1; rank <= kTopTenRanks; ++rank) {
+    TopTenEntry& entry = entries[static_cast<size_t>(rank - 1)];
+    entry.SetFullName("PLAYER " + std::to_string(rank));
+    entry.SetScore(int64_t{10000} * (1000 - 50 * rank) + 2500);
+  }
+  return entries;
+}
+
+// A player whose record also holds bytes that no page shows (ReservedWord, the day-0 score),
+// which IMPORT writes as zero.
+UserRecord MakePlayer(const std::string& name, int seed) {
+  UserRecord user = MakeUser(name, seed);
+  user.bytes()[102] = 0x77;
+  user.SetDailyScore(0, 1234);
+  return user;
+}
+
+// The game folder the tests start from.
+std::map<std::string, std::string> GameFiles() {
+  return {
+      {"KARVELON.DAT",
+       Bytes(std::vector<UserRecord>{MakePlayer("MARY JONES", 1), MakePlayer("JOHN SMITH", 2),
+                                     MakePlayer("ANNA BROWN", 3)})},
+      {"KARVELON.CHP", Bytes(std::vector<ChampionRecord>{MakeChampions()})},
+      {"KARVELON.TTC", Bytes(MakeTopTen())},
+      // An edited page of an earlier export, not imported yet, which EDIT must leave alone.
+      {"EXPORT.TXT", "an earlier page\r\n"},
+  };
+}
+
+void WriteFiles(const TempFolder& folder, const std::map<std::string, std::string>& files) {
+  for (const auto& [name, bytes] : files) {
+    folder.Write(name, bytes);
+  }
+}
+
+// The lines of EXPORT and IMPORT that say EXPORT.TXT is being written or read.
+constexpr std::string_view kExchangeFileLines[] = {
+    "Writing EXPORT.TXT File With ",
+    "Writing Monthly Champion Information To EXPORT.TXT File.",
+    "Reading Top-Ten Champion's Data And Exporting To EXPORT.TXT File.",
+    "Record Written, Now Use Your ASCII Editor",
+    "Record's Written, Now Use Your ASCII Editor",
+    "Reading In EXPORT.TXT File.",
+    "EXPORT.TXT File Contains ",
+};
+
+bool NamesExchangeFile(std::string_view line) {
+  for (std::string_view start : kExchangeFileLines) {
+    if (line.starts_with(start)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The output that EDIT shares with a run of EXPORT or IMPORT: all but the lines that say
+// EXPORT.TXT is being written or read, each with the empty line before it.
+std::string WithoutExchangeFileLines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find("\r\n", start);
+    end = end == std::string::npos ? out.size() : end + 2;
+    lines.push_back(out.substr(start, end - start));
+    start = end;
+  }
+  std::string kept;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool before_dropped =
+        lines[i] == "\r\n" && i + 1 < lines.size() && NamesExchangeFile(lines[i + 1]);
+    if (!before_dropped && !NamesExchangeFile(lines[i])) {
+      kept += lines[i];
+    }
+  }
+  return kept;
+}
+
+std::string WithoutBanner(const std::string& out) {
+  size_t second_line_end = out.find("\r\n", out.find("\r\n") + 2);
+  return out.substr(second_line_end + 2);
+}
+
+// A game folder, an empty TMPDIR and the editor script, each in a folder of its own.
+class EditBench {
+ public:
+  EditBench() {
+    WriteFiles(game_, GameFiles());
+    tools_.Write("editor.sh", kEditorScript);
+    ::chmod(Script().c_str(), 0755);
+  }
+
+  std::string Script() const { return tools_.PathOf("editor.sh"); }
+  // The text with "{}" standing for the script's path.
+  std::string WithScript(std::string text) const {
+    size_t at = text.find("{}");
+    return at == std::string::npos ? text : text.replace(at, 2, Script());
+  }
+  const TempFolder& game() const { return game_; }
+  const TempFolder& tmp() const { return tmp_; }
+
+  // The binary in the game folder with the test editor doing `works`, one per call.
+  RunResult Edit(const std::vector<std::string>& arguments, const std::vector<std::string>& works,
+                 const std::string& keys = {}) const {
+    std::string editor = Script();
+    for (const std::string& work : works) {
+      editor += " " + work;
+    }
+    return Run(arguments, keys, {{"VISUAL", ""}, {"EDITOR", editor}});
+  }
+
+  RunResult Run(const std::vector<std::string>& arguments, const std::string& keys,
+                std::map<std::string, std::string> environment) const {
+    environment["TMPDIR"] = tmp_.path();
+    return RunBinary(game_.path(), arguments, keys, environment);
+  }
+
+  bool Called(int call) const { return tools_.Has("seen." + std::to_string(call)); }
+  // What the editor left in its folder at a call: "seen", "after", "path", "mode", ...
+  std::string Log(const std::string& what, int call) const {
+    return tools_.Read(what + "." + std::to_string(call));
+  }
+  std::string LogLine(const std::string& what, int call) const {
+    std::string text = Log(what, call);
+    return text.substr(0, text.find('\n'));
+  }
+
+ private:
+  TempFolder game_;
+  TempFolder tmp_;
+  TempFolder tools_;
+};
+
+// The reference: the same command of EXPORT or IMPORT run on a copy of the starting folder.
+struct Reference {
+  RunResult result;
+  std::map<std::string, std::string> files;
+};
+
+Reference RunOnCopy(const std::vector<std::string>& arguments, const std::string& keys = {},
+                    const std::map<std::string, std::string>& extra_files = {}) {
+  TempFolder twin;
+  WriteFiles(twin, GameFiles());
+  WriteFiles(twin, extra_files);
+  Reference reference;
+  reference.result = RunBinary(twin.path(), arguments, keys);
+  reference.files = twin.Snapshot();
+  return reference;
+}
+
+std::vector<std::string> EditArguments(const std::vector<std::string>& what) {
+  std::vector<std::string> arguments = {"edit"};
+  arguments.insert(arguments.end(), what.begin(), what.end());
+  return arguments;
+}
+
+std::vector<std::string> ExportArguments(const std::vector<std::string>& what) {
+  std::vector<std::string> arguments = {"export"};
+  arguments.insert(arguments.end(), what.begin(), what.end());
+  return arguments;
+}
+
+// 1. The page is EXPORT's, byte for byte, in a private file outside the game folder; EXPORT's
+// refusals stop EDIT before any editor runs.
+TEST(EditTest, MakesExactlyThePageExportWouldInAPrivateFile) {
+  struct Case {
+    std::vector<std::string> what;
+    bool page_made;
+  };
+  const Case kCases[] = {
+      {{"john", "smith"}, true}, {{"champion"}, true},        {{"champ"}, true},
+      {{"top-ten"}, true},       {{"nobody", "here"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what.front());
+    EditBench bench;
+    RunResult edit = bench.Edit(EditArguments(c.what), {"keep"});
+    Reference exported = RunOnCopy(ExportArguments(c.what));
+
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_EQ(bench.Called(1), c.page_made);
+    std::string expected_out = WithoutExchangeFileLines(exported.result.out);
+    if (c.page_made) {
+      EXPECT_EQ(bench.Log("seen", 1), exported.files.at("EXPORT.TXT"));
+      EXPECT_EQ(bench.LogLine("mode", 1), "600");
+      EXPECT_TRUE(bench.LogLine("path", 1).starts_with(bench.tmp().path() + "/"));
+      expected_out += kNoChanges;
+    }
+    EXPECT_EQ(edit.out, expected_out);
+    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+TEST(EditTest, RefusesAPlayerBeyondTheRecordsAPageCanCarry) {
+  EditBench bench;
+  std::vector<UserRecord> users(10000);
+  users.back().SetFullName("FAR AWAY");
+  const std::string user_file = Bytes(users);
+  bench.game().Write("KARVELON.DAT", user_file);
+
+  RunResult edit = bench.Edit({"edit", "far", "away"}, {"keep"});
+
+  EXPECT_EQ(edit.status, 0);
+  EXPECT_NE(edit.out.find("Record #10000 Is Beyond The 9999 Records"), std::string::npos)
+      << edit.out;
+  EXPECT_FALSE(bench.Called(1));
+  EXPECT_EQ(bench.game().Read("KARVELON.DAT"), user_file);
+  EXPECT_EQ(bench.game().Read("EXPORT.TXT"), GameFiles().at("EXPORT.TXT"));
+  EXPECT_TRUE(bench.tmp().Snapshot().empty());
+}
+
+// 2. $VISUAL, else $EDITOR, else vi; split on blanks, the page as the last argument.
+TEST(EditTest, RunsTheEditorNamedByVisualThenEditorThenVi) {
+  struct Case {
+    const char* what;
+    std::string visual;  // "{}" stands for the script
+    std::string editor;
+    std::string arguments;  // as the editor received them, before the page
+  };
+  const Case kCases[] = {
+      {"EDITOR when VISUAL is empty", "", "{} keep from-editor", "keep from-editor"},
+      {"VISUAL first, split on blanks", "{}  keep\tfrom-visual ", "{} keep from-editor",
+       "keep from-visual"},
+      {"VISUAL of blanks counts as unset", "   ", "{} from-editor", "from-editor"},
+      {"vi when both are empty", "", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    const std::string folder = bench.Script().substr(0, bench.Script().rfind('/'));
+    ::symlink(bench.Script().c_str(), (folder + "/vi").c_str());
+    RunResult edit = bench.Run({"edit", "champion"}, {},
+                               {{"VISUAL", bench.WithScript(c.visual)},
+                                {"EDITOR", bench.WithScript(c.editor)},
+                                {"PATH", folder + ":/usr/local/bin:/usr/bin:/bin"}});
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    const std::string page = bench.LogLine("path", 1);
+    EXPECT_EQ(bench.LogLine("args", 1), c.arguments.empty() ? page : c.arguments + " " + page);
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+// 2. Like a shell, the tool leaves SIGINT and SIGQUIT to the editor while it runs.
+TEST(EditTest, LeavesTheKeyboardSignalsToTheEditor) {
+  EditBench bench;
+  RunResult edit = bench.Edit({"edit", "top-ten"}, {"sigs,int"});
+
+  EXPECT_EQ(edit.status, 0) << edit.err;
+  EXPECT_TRUE(edit.out.ends_with(kNoChanges)) << edit.out;
+  const std::string ignored = bench.LogLine("sigign", 1);  // "SigIgn:\t<hex mask>"
+  const unsigned long mask = std::stoul(ignored.substr(ignored.find('\t') + 1), nullptr, 16);
+  EXPECT_EQ(mask & (1ul << (SIGINT - 1)), 0u);
+  EXPECT_EQ(mask & (1ul << (SIGQUIT - 1)), 0u);
+  EXPECT_TRUE(bench.tmp().Snapshot().empty());
+}
+
+// 3. The edited page goes through IMPORT's reader and routine: the same texts (less those that
+// name EXPORT.TXT) and, on Y, the same bytes written as IMPORT of that page.
+TEST(EditTest, AppliesTheEditedPageAsImportWould) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> page;
+    std::string work;
+    std::string keys;
+  };
+  const Case kCases[] = {
+      {"a user field", {"john", "smith"}, kUserWins, "Y"},
+      {"a lower-case name, saved with LF", {"john", "smith"}, "set:11:33:john_smyth,lf", "y"},
+      {"the player moved to another record", {"john", "smith"}, "set:10:33:7__", "Y"},
+      {"a champion score", {"champion"}, kChampionScore, "Y"},
+      {"a top-ten score", {"topten"}, kTopTenScore, "Y"},
+      {"answered N", {"john", "smith"}, kUserWins, "xN"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    RunResult edit = bench.Edit(EditArguments(c.page), {c.work}, c.keys);
+
+    Reference exported = RunOnCopy(ExportArguments(c.page));
+    Reference imported = RunOnCopy({"import"}, c.keys, {{"EXPORT.TXT", bench.Log("after", 1)}});
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_EQ(edit.out, WithoutExchangeFileLines(exported.result.out) +
+                            WithoutExchangeFileLines(WithoutBanner(imported.result.out)));
+    std::map<std::string, std::string> files = bench.game().Snapshot();
+    EXPECT_EQ(files.at("EXPORT.TXT"), GameFiles().at("EXPORT.TXT"));
+    files.erase("EXPORT.TXT");
+    imported.files.erase("EXPORT.TXT");
+    EXPECT_EQ(files, imported.files);
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+// 4. A page saved as it was made changes nothing and asks nothing.
+TEST(EditTest, TellsAPageLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::string work;
+  };
+  const Case kCases[] = {
+      {"not touched", "keep"},
+      {"saved as a new file of the same bytes", "rewrite"},
+      {"changed and changed back", std::string(kUserWins) + ",orig"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    RunResult edit = bench.Edit({"edit", "john", "smith"}, {c.work}, "Y");
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_TRUE(edit.out.ends_with(std::string("\r\nSearching For: JOHN SMITH\r\n") + kNoChanges))
+        << edit.out;
+    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+// 5. A page that a check refuses: the check's own text, then the offer to edit again.
+TEST(EditTest, OffersToEditAgainWhenACheckRefusesThePage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> page;
+    std::string work;
+    std::string refusal;  // the last line of the check's text
+  };
+  const Case kCases[] = {
+      {"incomplete",
+       {"john", "smith"},
+       "cut:40",
+       "The Edited Page File Is Incomplete: 40 Of The 53 Lines Of A User Page Found, Aborting."},
+      {"out of range", {"champion"}, "set:11:31:99999_____", "Update Aborted, Nothing Changed."},
+      {"record number below 1",
+       {"john", "smith"},
+       "set:10:33:0__",
+       "Update Aborted, Nothing Changed."},
+      {"not a page any more",
+       {"top-ten"},
+       "set:1:1:" + std::string(78, '_'),
+       "Invalid Import File, Aborting."},
+      {"a page of another kind",
+       {"john", "smith"},
+       "set:1:1:KARVELLON_CHAMPION_PAGE" + std::string(54, '_'),
+       "The Edited Page Is No Longer A User Page, Aborting."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    RunResult edit = bench.Edit(EditArguments(c.page), {c.work}, "N");
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_TRUE(edit.out.ends_with(c.refusal + kEditAgain + kEditAborted)) << edit.out;
+    EXPECT_FALSE(bench.Called(2));
+    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+// 5. Y reopens the editor on the text as the operator left it, and the mended page applies.
+TEST(EditTest, EditsAgainOnTheTextAsLeft) {
+  EditBench bench;
+  RunResult edit =
+      bench.Edit({"edit", "john", "smith"},
+                 {std::string(kUserWins) + ",cut:40", std::string("orig,") + kUserWins}, "YY");
+  EXPECT_EQ(edit.status, 0) << edit.err;
+  EXPECT_EQ(bench.Log("seen", 2), bench.Log("after", 1));
+  Reference imported = RunOnCopy({"import"}, "Y", {{"EXPORT.TXT", bench.Log("after", 2)}});
+  EXPECT_NE(edit.out.find(kEditAgain), std::string::npos) << edit.out;
+  EXPECT_TRUE(edit.out.ends_with(kUpdated + std::string("\r\n"))) << edit.out;
+  EXPECT_EQ(bench.game().Read("KARVELON.DAT"), imported.files.at("KARVELON.DAT"));
+  EXPECT_TRUE(bench.tmp().Snapshot().empty());
+}
+
+// 6. A data file changed while the page was edited is not written; the page is kept for IMPORT.
+TEST(EditTest, KeepsThePageWhenTheDataFileChangedMeanwhile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> page;
+    std::string work;
+    std::string file;
+    size_t offset;  // where the game wrote the same number of bytes in place
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"a same-size write in place to another player",
+       {"john", "smith"},
+       std::string(kUserWins) + ",poke:KARVELON.DAT:620:X",
+       "KARVELON.DAT",
+       620,
+       "X"},
+      {"the user file replaced by a copy of itself",
+       {"john", "smith"},
+       std::string(kUserWins) + ",replace:KARVELON.DAT",
+       "KARVELON.DAT",
+       0,
+       ""},
+      {"the champion file",
+       {"champion"},
+       std::string(kChampionScore) + ",poke:KARVELON.CHP:1100:Q",
+       "KARVELON.CHP",
+       1100,
+       "Q"},
+      {"the top-ten file",
+       {"top-ten"},
+       std::string(kTopTenScore) + ",poke:KARVELON.TTC:3:Z",
+       "KARVELON.TTC",
+       3,
+       "Z"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    RunResult edit = bench.Edit(EditArguments(c.page), {c.work}, "Y");
+
+    const std::string kept = bench.LogLine("path", 1);
+    EXPECT_EQ(edit.status, 1);
+    EXPECT_TRUE(edit.out.ends_with("\r\n" + c.file +
+                                   " Was Changed While The Page Was Being Edited.\r\n"
+                                   "\r\nUpdate Aborted, Nothing Changed.\r\n"))
+        << edit.out;
+    EXPECT_EQ(edit.err, "kvmaint: " + c.file +
+                            " changed during the edit; the edited page is kept in " + kept + "\n");
+    std::map<std::string, std::string> expected = GameFiles();
+    expected[c.file].replace(c.offset, c.bytes.size(), c.bytes);
+    EXPECT_EQ(bench.game().Snapshot(), expected);
+    ASSERT_EQ(bench.tmp().Snapshot().size(), 1u);
+    EXPECT_EQ(bench.tmp().Read(kept.substr(kept.rfind('/') + 1)), bench.Log("after", 1));
+
+    // The kept page, copied to EXPORT.TXT, is what IMPORT applies.
+    bench.game().Write("EXPORT.TXT", bench.tmp().Read(kept.substr(kept.rfind('/') + 1)));
+    RunResult imported = bench.Run({"import"}, "Y", {});
+    EXPECT_EQ(imported.status, 0);
+    EXPECT_NE(imported.out.find(kUpdated), std::string::npos) << imported.out;
+  }
+}
+
+// 7. An editor that cannot start or does not end well: one line naming it, nothing written.
+TEST(EditTest, FailsWhenTheEditorFails) {
+  struct Case {
+    const char* what;
+    std::string editor;  // "{}" stands for the script
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"cannot start", "/nonexistent/editor -w",
+       "kvmaint: cannot start the editor /nonexistent/editor: No such file or directory\n"},
+      {"status 1 after an edit", "{} " + std::string(kUserWins) + ",fail:1",
+       "kvmaint: the editor {} ended with status 1\n"},
+      {"killed", "{} kill", "kvmaint: the editor {} was ended by signal 9 (Killed)\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    RunResult edit = bench.Run({"edit", "john", "smith"}, "YYY",
+                               {{"VISUAL", bench.WithScript(c.editor)}, {"EDITOR", "vi"}});
+    EXPECT_EQ(edit.status, 1);
+    EXPECT_EQ(edit.err, bench.WithScript(c.error));
+    EXPECT_TRUE(edit.out.ends_with("\r\nSearching For: JOHN SMITH\r\n")) << edit.out;
+    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+// 8. SIGTERM or SIGHUP while the editor runs reaches the editor; once it has ended, the tool
+// ends by the same signal, and the private file goes.
+TEST(EditTest, RemovesThePrivateFileWhenEndedBySignal) {
+  for (const char* signal_name : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signal_name);
+    EditBench bench;
+    RunResult edit =
+        bench.Edit({"edit", "john", "smith"}, {std::string(kUserWins) + ",end:" + signal_name});
+    EXPECT_EQ(edit.status, 128 + (std::string(signal_name) == "TERM" ? SIGTERM : SIGHUP));
+    EXPECT_EQ(bench.LogLine("signalled", 1), signal_name);
+    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+// 9. EDIT is found after the five other keywords, its argument formed as EXPORT's.
+TEST(EditTest, IsDispatchedWhereNoOtherKeywordIs) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> same_as;  // the command whose output EDIT's begins with
+    bool editor_runs;
+  };
+  const Case kCases[] = {
+      {{"credits"}, {"export", "s"}, false},  // the name S
+      {{"edit"}, {}, false},                  // the usage screen
+      {{"Edit", "Champ"}, {"export", "champ"}, true},
+      {{"edit", "list"}, {"list"}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments.back());
+    EditBench bench;
+    RunResult edit = bench.Edit(c.arguments, {"keep"});
+    Reference reference = RunOnCopy(c.same_as);
+    EXPECT_EQ(edit.status, 0);
+    EXPECT_TRUE(edit.out.starts_with(WithoutExchangeFileLines(reference.result.out))) << edit.out;
+    EXPECT_EQ(bench.Called(1), c.editor_runs);
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+uint64_t DigestOf(std::string_view bytes, size_t piece) {
+  ContentDigest digest;
+  for (size_t at = 0; at < bytes.size(); at += piece) {
+    std::string_view part = bytes.substr(at, piece);
+    digest.Add({reinterpret_cast<const uint8_t*>(part.data()), part.size()});
+  }
+  return digest.Value();
+}
+
+// The digest that tells a changed data file: fed in pieces as the file is read, it is the same
+// whatever the pieces; any change to a byte, and any change of length, changes it.
+TEST(EditTest, DigestSeesEveryChangeOfOneByteOrOfLength) {
+  std::string bytes;
+  for (int i = 0; i < 41; ++i) {
+    bytes.push_back(static_cast<char>(i * 37 % 256));
+  }
+  const uint64_t whole = DigestOf(bytes, bytes.size());
+  for (size_t piece : {size_t{1}, size_t{3}, size_t{7}, size_t{8}, size_t{9}, size_t{16}}) {
+    EXPECT_EQ(DigestOf(bytes, piece), whole) << piece;
+  }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (int flip : {0x01, 0x80, 0xFF}) {
+      std::string changed = bytes;
+      changed[at] = static_cast<char>(changed[at] ^ flip);
+      EXPECT_NE(DigestOf(changed, 5), whole) << at << " " << flip;
+    }
+  }
+  for (std::string longer : {bytes + '\0', std::string(8, '\0') + bytes}) {
+    EXPECT_NE(DigestOf(longer, 5), whole);
+  }
+  EXPECT_NE(DigestOf(bytes.substr(0, 40), 5), whole);
+  EXPECT_NE(DigestOf("", 1), DigestOf(std::string(1, '\0'), 1));
+}
+
+// The real binary on a pseudo-terminal of its own, as an operator at a terminal runs it.
+class TerminalSession {
+ public:
+  TerminalSession(const EditBench& bench, const std::vector<std::string>& arguments,
+                  const std::string& editor, const termios& settings) {
+    termios initial = settings;
+    pid_ = ::forkpty(&master_, nullptr, &initial, nullptr);
+    if (pid_ == 0) {
+      ::setenv("TERM", "xterm", 1);
+      ::setenv("VISUAL", "", 1);
+      ::setenv("EDITOR", editor.c_str(), 1);
+      ::setenv("TMPDIR", bench.tmp().path().c_str(), 1);
+      if (::chdir(bench.game().path().c_str()) != 0) {
+        ::_exit(126);
+      }
+      std::vector<char*> argv = {const_cast<char*>(KVMAINT_BINARY)};
+      for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+      }
+      argv.push_back(nullptr);
+      ::execv(KVMAINT_BINARY, argv.data());
+      ::_exit(127);
+    }
+  }
+  ~TerminalSession() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) {
+      ::close(master_);
+    }
+  }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  termios Settings() const {
+    termios settings{};
+    ::tcgetattr(master_, &settings);
+    return settings;
+  }
+  const std::string& shown() const { return shown_; }
+
+  // Reads what the terminal shows until `text` is among it and the tool takes keys one at a
+  // time; false if the tool ends first. The guard against a hang is not a measurement.
+  bool WaitForQuestion(const std::string& text) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown_.find(text) == std::string::npos || (Settings().c_lflag & ICANON) != 0) {
+      if (std::chrono::steady_clock::now() > give_up || !ReadSome()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads the rest and returns the tool's wait status.
+  int End() {
+    while (ReadSome()) {
+    }
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ended_ = true;
+    return status;
+  }
+
+ private:
+  bool ReadSome() {
+    pollfd ready{master_, POLLIN, 0};
+    if (::poll(&ready, 1, 20000) <= 0) {
+      return false;
+    }
+    char buffer[4096];
+    ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) {
+      return false;
+    }
+    shown_.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool ended_ = false;
+  std::string shown_;
+};
+
+// The settings a fresh pseudo-terminal starts with: canonical, echoing, as a shell leaves it.
+termios FreshTerminalSettings() {
+  int master = -1;
+  int slave = -1;
+  termios settings{};
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    ::tcgetattr(slave, &settings);
+    ::close(slave);
+    ::close(master);
+  }
+  return settings;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// 2. The editor gets the terminal in its ordinary mode; the tool takes it back for the question
+// and gives it back as it was at the end, also when Ctrl-C answers the question.
+TEST(EditTest, LendsTheTerminalToTheEditorInItsOrdinaryMode) {
+  struct Case {
+    const char* what;
+    std::string key;
+    int end_signal;  // 0: exit status 0
+  };
+  const Case kCases[] = {
+      {"N at the question", "n", 0},
+      {"Ctrl-C at the question", "\x03", SIGINT},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    const termios before = FreshTerminalSettings();
+    TerminalSession session(bench, {"edit", "john", "smith"}, bench.Script() + " stty," + kUserWins,
+                            before);
+    ASSERT_TRUE(session.WaitForQuestion("Update Record With EXPORT File [Y]es / [N]o"))
+        << session.shown();
+    session.Type(c.key);
+    const int status = session.End();
+    if (c.end_signal == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << session.shown();
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end_signal) << session.shown();
+    }
+    std::string modes = " " + bench.Log("stty", 1) + " ";
+    std::replace(modes.begin(), modes.end(), '\n', ' ');
+    for (const char* mode : {" icanon ", " echo ", " isig ", " icrnl "}) {
+      EXPECT_NE(modes.find(mode), std::string::npos) << mode << " in " << modes;
+    }
+    EXPECT_TRUE(SameSettings(session.Settings(), before));
+    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+}  // namespace
+}  // namespace kvmaint
