@@ -1,0 +1,195 @@
+// Feeds arbitrary bytes to the import as EXPORT.TXT: the page reader with its page recognition,
+// then the import routine of the kind found, over a folder held in memory.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "data/data_files.h"
+#include "exchange/export/export_commands.h"
+#include "exchange/field_text.h"
+#include "exchange/import/import_command.h"
+#include "exchange/import/page_reader.h"
+#include "fuzz_support.h"
+#include "support/fake_console.h"
+
+namespace kvmaint::fuzzing {
+
+namespace {
+
+constexpr std::string_view kAbortedLine = "Update Aborted, Nothing Changed.\r\n";
+constexpr std::string_view kUpdated = "Record Has Been Updated.";
+
+struct ByteRange {
+  size_t offset;
+  size_t length;
+};
+
+// Bytes of a record that no page line carries.
+constexpr ByteRange kUserBytesOffPage[] = {{30, 2}, {102, 2}, {104, 2}, {168, 2}, {242, 2}};
+constexpr ByteRange kChampionBytesOffPage[] = {{0, 2}, {66, 2}, {130, 30}, {1090, 2}, {1154, 10}};
+
+// A stored champion record without a zero byte, so that kept bytes can be told from zeroed ones.
+std::string StoredChampions() {
+  std::string bytes(kChampionRecordLength, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(1 + i % 251);
+  }
+  return bytes;
+}
+
+void FillFolder(MemoryFileSystem& fs, std::string_view page_file) {
+  fs.Put(kChampionFile, StoredChampions());
+  fs.Put(kExchangeFile, page_file);
+}
+
+std::string DataFileOf(PageKind kind) {
+  switch (kind) {
+    case PageKind::kUser:
+      return kUserFile;
+    case PageKind::kChampion:
+      return kChampionFile;
+    case PageKind::kTopTen:
+      return kTopTenFile;
+  }
+  return {};
+}
+
+bool SameBytes(std::string_view a, std::string_view b, std::span<const ByteRange> ranges) {
+  for (const ByteRange& range : ranges) {
+    if (a.substr(range.offset, range.length) != b.substr(range.offset, range.length)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string PageFile(const ExchangePage& page, int lines) {
+  std::string bytes;
+  for (int n = 1; n <= lines; ++n) {
+    bytes.append(page.Line(n));
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// A page line never holds a line end or a Ctrl-Z, so the page written out reads back as itself.
+void CheckPageReadsBackAsItself(const ExchangePage& page, PageKind kind) {
+  const int lines = PageLines(kind);
+  ExchangePage again;
+  testing::FakeConsole console;
+  std::unique_ptr<File> file = MakeMemoryFile(PageFile(page, lines));
+  std::optional<PageKind> kind_again = ReadExchangePage(*file, again, console, kExchangeFile);
+  Require(kind_again == kind, "a page written out is recognised as the same kind");
+  for (int n = 1; n <= lines; ++n) {
+    Require(again.Line(n) == page.Line(n), "a page written out reads back line for line");
+  }
+}
+
+void CheckDeclinedChangesNothing(std::string_view input) {
+  MemoryFileSystem fs;
+  FillFolder(fs, input);
+  const auto before = fs.Contents();
+  std::string out = RunSession(fs, "N", ImportExchangeFile);
+  Require(fs.Contents() == before, "an import answered N changes no file");
+  Require(out.ends_with(kAbortedLine), "an import answered N says nothing changed");
+}
+
+// The page exported from `data` and imported again, answered Y: the data file it then holds.
+std::string ExportAndImport(PageKind kind, const std::string& data) {
+  MemoryFileSystem fs;
+  fs.Put(DataFileOf(kind), data);
+  RunSession(fs, "", [&](Session& session) {
+    switch (kind) {
+      case PageKind::kUser: {
+        Require(data.size() == kUserRecordLength, "an import into one record keeps one record");
+        UserRecord user;
+        std::copy(data.begin(), data.end(), user.bytes().begin());
+        FillUserTemplate(session.page);
+        ExportUser(session, TrimBlanksAndNuls(user.FullName()));
+        return;
+      }
+      case PageKind::kChampion:
+        FillChampionTemplate(session.page);
+        ExportChampions(session);
+        return;
+      case PageKind::kTopTen:
+        FillTopTenTemplate(session.page);
+        ExportTopTen(session);
+        return;
+    }
+  });
+  std::string out = RunSession(fs, "Y", ImportExchangeFile);
+  Require(out.find(kUpdated) != std::string::npos, "an exported page imports");
+  return fs.Contents().at(DataFileOf(kind));
+}
+
+void CheckAcceptedPage(std::string_view input, PageKind kind) {
+  MemoryFileSystem fs;
+  FillFolder(fs, input);
+  auto before = fs.Contents();
+  std::string out = RunSession(fs, "Y", ImportExchangeFile);
+  auto after = fs.Contents();
+  if (out.find(kUpdated) == std::string::npos) {
+    Require(after == before, "a refused page changes no file");
+    Require(out.ends_with(kAbortedLine), "a refused page says nothing changed");
+    return;
+  }
+  const std::string data_file = DataFileOf(kind);
+  std::string stored = after.at(data_file);
+  after.erase(data_file);
+  before.erase(data_file);
+  Require(after == before, "an import changes only its own data file");
+
+  switch (kind) {
+    case PageKind::kUser: {
+      Require(stored.size() % kUserRecordLength == 0 && !stored.empty(),
+              "a user import into a new file ends it with the record");
+      const size_t last = stored.size() - kUserRecordLength;
+      Require(stored.find_first_not_of('\0') >= last, "records before the written one are zero");
+      stored.erase(0, last);
+      Require(SameBytes(stored, std::string(kUserRecordLength, '\0'), kUserBytesOffPage),
+              "a user import writes zero where the page carries nothing");
+      break;
+    }
+    case PageKind::kChampion:
+      Require(stored.size() == kChampionRecordLength, "the champion record is rewritten whole");
+      Require(SameBytes(stored, StoredChampions(), kChampionBytesOffPage),
+              "a champion import keeps the bytes the page does not show");
+      break;
+    case PageKind::kTopTen:
+      Require(stored.size() == kTopTenEntryLength * kTopTenRanks, "all ten ranks are written");
+      break;
+  }
+
+  // After one export the page shows only what its fields can carry, so a second round trip
+  // must store exactly what the first one did.
+  const std::string once = ExportAndImport(kind, stored);
+  const std::string twice = ExportAndImport(kind, once);
+  Require(twice == once, "an exported page imported again stores what it shows");
+}
+
+}  // namespace
+
+}  // namespace kvmaint::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kvmaint;
+  using namespace kvmaint::fuzzing;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+
+  ExchangePage page;
+  testing::FakeConsole console;
+  std::unique_ptr<File> file = MakeMemoryFile(input);
+  std::optional<PageKind> kind = ReadExchangePage(*file, page, console, kExchangeFile);
+  if (!kind) {
+    Require(console.out().ends_with(", Aborting.\r\n"), "a page not read is told as refused");
+    return 0;
+  }
+  CheckPageReadsBackAsItself(page, *kind);
+  CheckDeclinedChangesNothing(input);
+  CheckAcceptedPage(input, *kind);
+  return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kvmaint::fuzzing {
+
+// A folder held in memory, so that a fuzz run can let commands write without touching the disk
+// and compare the folder before and after. Hard links share one content, as on a real disk.
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> Open(const std::string& name, OpenMode mode) override;
+  std::optional<FileInfo> Stat(const std::string& name) override;
+  std::optional<FileInfo> LinkStat(const std::string& name) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& name) override;
+  bool Link(const std::string& existing, const std::string& new_name) override;
+  void SyncFolder() override {}
+  std::vector<std::string> ListFolder() override;
+
+  void Put(const std::string& name, std::string_view bytes);
+  // Every entry with its bytes.
+  std::map<std::string, std::string> Contents() const;
+
+ private:
+  std::map<std::string, std::shared_ptr<std::string>> entries_;
+};
+
+// A file that holds the given bytes and can only be read, as an open EXPORT.TXT.
+std::unique_ptr<File> MakeMemoryFile(std::string_view bytes);
+
+}  // namespace kvmaint::fuzzing
