@@ -1,6 +1,7 @@
 #include "maintenance/list_users.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string>
 
@@ -14,32 +15,44 @@ namespace kvmaint {
 namespace {
 
 constexpr int kPageSize = 18;
+constexpr std::string_view kRule = "-------------------------------";  // 31 hyphens
 
 void WriteHeader(Console& console) {
   WriteLine(console);
   WriteText(console, "Listing Records In ");
   WriteText(console, kDataBaseName);
   WriteLine(console, ".DAT");
-  WriteLine(console, std::string(31, '-'));
+  WriteLine(console, kRule);
 }
 
-// "Record #07  ", the name as stored (all 30 characters) and the line end, made in one piece:
-// a full user file has 32,767 rows.
-std::string_view FormatRow(int n, const uint8_t* record) {
-  static constexpr std::string_view kLead = "Record #";
-  static char row[kLead.size() + 6 + 2 + 30 + 2];
-  char* end = std::copy(kLead.begin(), kLead.end(), row);
-  if (n <= 9) {
-    *end++ = '0';
+// One screen page of rows, made in place and written in one piece: a full user file has
+// 32,767 rows.
+class PageRows {
+ public:
+  // Adds "Record #07  ", the name as stored (all 30 characters) and the line end.
+  void Add(int n, const uint8_t* record) {
+    static constexpr std::string_view kLead = "Record #";
+    end_ = std::copy(kLead.begin(), kLead.end(), end_);
+    if (n <= 9) {
+      *end_++ = '0';
+    }
+    end_ = std::to_chars(end_, end_ + 6, n).ptr;
+    *end_++ = ' ';
+    *end_++ = ' ';
+    end_ = std::copy_n(reinterpret_cast<const char*>(record), 30, end_);
+    *end_++ = '\r';
+    *end_++ = '\n';
   }
-  end = std::to_chars(end, row + sizeof row, n).ptr;
-  *end++ = ' ';
-  *end++ = ' ';
-  end = std::copy_n(reinterpret_cast<const char*>(record), 30, end);
-  *end++ = '\r';
-  *end++ = '\n';
-  return {row, static_cast<size_t>(end - row)};
-}
+  void WriteTo(Console& console) {
+    WriteText(console, std::string_view(rows_.data(), static_cast<size_t>(end_ - rows_.data())));
+    end_ = rows_.data();
+  }
+
+ private:
+  static constexpr size_t kRowSize = 8 + 6 + 2 + 30 + 2;
+  std::array<char, kRowSize * kPageSize> rows_;
+  char* end_ = rows_.data();
+};
 
 }  // namespace
 
@@ -50,6 +63,7 @@ void ListUsers(Session& session) {
   WriteHeader(console);
   const int16_t count = users.Count();
   RecordScanner scanner(users);
+  PageRows rows;
   for (int n = 1; n <= count; ++n) {
     // The name is taken where it lies in the block; the buffer gets the last record only.
     const uint8_t* whole = scanner.Whole(n);
@@ -57,8 +71,9 @@ void ListUsers(Session& session) {
       scanner.Read(n, session.current_user);
       whole = session.current_user.bytes().data();
     }
-    WriteText(console, FormatRow(n, whole));
+    rows.Add(n, whole);
     if (n % kPageSize == 0 && n != count) {
+      rows.WriteTo(console);
       WriteLine(console);
       WriteLine(console, "Press SPACE BAR To Continue Or ESCape To Abort");
       if (!WaitForSpaceOrEscape(console)) {
@@ -68,6 +83,7 @@ void ListUsers(Session& session) {
       WriteHeader(console);
     }
   }
+  rows.WriteTo(console);
   users.Close();
 }
 
