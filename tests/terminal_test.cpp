@@ -271,6 +271,13 @@ const SessionCase kSessionCases[] = {
      SIGTERM,
      {},
      {}},
+    {"the reset's early end, the name missing from yesterday's file",
+     {"reset", "nobody"},
+     5,
+     {},
+     0,
+     {"User Name: NOBODY Not Found In Yesterday's File"},
+     {}},
     {"SIGHUP at the question",
      {"delete", "player", "3"},
      5,
@@ -289,6 +296,7 @@ TEST(TerminalTest, EveryWayOutGivesTheTerminalBack) {
     TempFolder folder;
     const std::string users = UserFile(c.players);
     folder.Write("KARVELON.DAT", users);
+    folder.Write("KARVELON.$$$", users);
     TerminalRun run(folder.path(), c.arguments, before, {});
     ASSERT_TRUE(run.started());
     for (const Action& action : c.actions) {
