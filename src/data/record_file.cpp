@@ -43,32 +43,25 @@ void RecordFile::Close() {
   file_->Close();
 }
 
-RecordScanner::RecordScanner(RecordFile& file) : file_(file) {}
+RecordScanner::RecordScanner(RecordFile& file)
+    : file_(file),
+      length_(static_cast<int64_t>(file.record_length())),
+      block_size_(kBlockSize / file.record_length() * file.record_length()),
+      block_(new uint8_t[block_size_]) {}
 
-std::span<const uint8_t> RecordScanner::Bytes(int n) {
-  const auto length = static_cast<int64_t>(file_.record_length());
-  const int64_t offset = static_cast<int64_t>(n - 1) * length;
-  const int64_t block_end = block_offset_ + static_cast<int64_t>(block_length_);
-  if (offset < block_offset_ || offset + length > block_end) {
-    // A full block holds whole records only, so a record never straddles two blocks.
-    size_t want = RecordScanner::kBlockSize / file_.record_length() * file_.record_length();
-    block_.resize(want);
-    block_offset_ = offset;
-    block_length_ = file_.file().ReadAt(offset, block_.data(), want);
-  }
-  int64_t available =
-      std::clamp<int64_t>(block_offset_ + static_cast<int64_t>(block_length_) - offset, 0, length);
-  return {block_.data() + (offset - block_offset_), static_cast<size_t>(available)};
-}
-
-const uint8_t* RecordScanner::Whole(int n) {
-  std::span<const uint8_t> bytes = Bytes(n);
-  return bytes.size() == file_.record_length() ? bytes.data() : nullptr;
+void RecordScanner::Fill(int64_t offset) {
+  block_offset_ = offset;
+  block_length_ = static_cast<int64_t>(file_.file().ReadAt(offset, block_.get(), block_size_));
 }
 
 void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
-  std::span<const uint8_t> bytes = Bytes(n);
-  std::memcpy(buffer.data(), bytes.data(), bytes.size());
+  const int64_t offset = static_cast<int64_t>(n - 1) * length_;
+  if (offset < block_offset_ || offset + length_ > block_offset_ + block_length_) {
+    Fill(offset);
+  }
+  int64_t available = std::clamp<int64_t>(block_offset_ + block_length_ - offset, 0, length_);
+  std::memcpy(buffer.data(), block_.get() + (offset - block_offset_),
+              static_cast<size_t>(available));
 }
 
 namespace {

@@ -63,20 +63,32 @@ class RecordScanner {
   // Record n must be at or after the last one asked for.
   void Read(int n, std::span<uint8_t> buffer);
   // Record n where it lies in the block, when the file holds all of it; nullptr otherwise (then
-  // Read gives the bytes present). Valid until the next call.
-  const uint8_t* Whole(int n);
+  // Read gives the bytes present). Valid until the next call. Inline: a scan asks once a record.
+  const uint8_t* Whole(int n) {
+    const int64_t offset = static_cast<int64_t>(n - 1) * length_;
+    if (offset < block_offset_ || offset + length_ > block_offset_ + block_length_) {
+      Fill(offset);
+      if (offset + length_ > block_offset_ + block_length_) {
+        return nullptr;
+      }
+    }
+    return block_.get() + (offset - block_offset_);
+  }
   template <typename Record>
   void Read(int n, Record& record) {
     Read(n, std::span<uint8_t>(record.bytes()));
   }
 
  private:
-  std::span<const uint8_t> Bytes(int n);
+  // Reads the block that begins at `offset`.
+  void Fill(int64_t offset);
 
   RecordFile& file_;
-  std::vector<uint8_t> block_;
+  int64_t length_;     // of a record
+  size_t block_size_;  // whole records only, so that a record never straddles two blocks
+  std::unique_ptr<uint8_t[]> block_;
   int64_t block_offset_ = 0;
-  size_t block_length_ = 0;
+  int64_t block_length_ = 0;
 };
 
 // The number of the first record whose trimmed FullName equals the upper-cased name, or 0.

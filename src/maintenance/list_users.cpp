@@ -1,8 +1,8 @@
 #include "maintenance/list_users.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "app/console_ops.h"
@@ -32,14 +32,16 @@ class PageRows {
   // Adds "Record #07  ", the name as stored (all 30 characters) and the line end.
   void Add(int n, const uint8_t* record) {
     static constexpr std::string_view kLead = "Record #";
-    end_ = std::copy(kLead.begin(), kLead.end(), end_);
+    std::memcpy(end_, kLead.data(), kLead.size());
+    end_ += kLead.size();
     if (n <= 9) {
       *end_++ = '0';
     }
     end_ = std::to_chars(end_, end_ + 6, n).ptr;
     *end_++ = ' ';
     *end_++ = ' ';
-    end_ = std::copy_n(reinterpret_cast<const char*>(record), 30, end_);
+    std::memcpy(end_, record, 30);
+    end_ += 30;
     *end_++ = '\r';
     *end_++ = '\n';
   }
