@@ -16,11 +16,7 @@ namespace {}  // namespace
 void FillChampionTemplate(ExchangePage& page) {
   using namespace champion_page;
   FillPageTemplate(page, kHead, kDashLines);
-  for (int day = 1; day <= kDays; ++day) {
-    std::string row(kDayRow);
-    row.replace(kDayNumberColumn - 1, 2, FormatTwoDigits(static_cast<int16_t>(day)));
-    page.SetPageLine(day + kDayLineOffset, row);
-  }
+  FillDayRows(page, kDayRow, kDayNumberColumn, kDayLineOffset);
 }
 
 void FillTopTenTemplate(ExchangePage& page) {

@@ -1,6 +1,8 @@
 #include "exchange/export/page_output.h"
 
 #include "data/data_files.h"
+#include "data/records.h"
+#include "exchange/field_text.h"
 
 namespace kvmaint {
 
@@ -12,6 +14,16 @@ void FillPageTemplate(ExchangePage& page, std::span<const std::string_view> head
   }
   for (int dash : dash_lines) {
     page.SetPageLine(dash, kDashLine);
+  }
+}
+
+void FillDayRows(ExchangePage& page, std::string_view first_day_row, int number_column,
+                 int line_offset) {
+  for (int day = 1; day <= kDays; ++day) {
+    std::string row(first_day_row);
+    row.replace(static_cast<size_t>(number_column - 1), 2,
+                FormatTwoDigits(static_cast<int16_t>(day)));
+    page.SetPageLine(day + line_offset, row);
   }
 }
 

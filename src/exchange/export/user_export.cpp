@@ -43,11 +43,7 @@ void PutUserFields(ExchangePage& page, int16_t record_number, const UserRecord& 
 void FillUserTemplate(ExchangePage& page) {
   using namespace user_page;
   FillPageTemplate(page, kHead, kDashLines);
-  for (int day = 1; day <= kDays; ++day) {
-    std::string row(kDayRow);
-    row.replace(kDayNumberColumn - 1, 2, FormatTwoDigits(static_cast<int16_t>(day)));
-    page.SetPageLine(day + kDayLineOffset, row);
-  }
+  FillDayRows(page, kDayRow, kDayNumberColumn, kDayLineOffset);
 }
 
 bool FillUserPage(Session& session, std::string_view name) {
