@@ -17,8 +17,10 @@
 namespace kvmaint {
 namespace {
 
+using testing::Banner;
 using testing::Bytes;
 using testing::Lines;
+using testing::Padded;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
@@ -27,26 +29,6 @@ const std::string kChp = "KARVELON.CHP";
 const std::string kPage = "EXPORT.TXT";
 const std::string kNulName(30, '\0');
 const std::string kDash(78, '-');
-
-// The banner's first line is fixed; its second, the maker's notice, is the tool's own choice and
-// is taken from a run without a command.
-std::string Banner() {
-  static const std::string banner = [] {
-    TempFolder folder;
-    const std::string out = RunBinary(folder.path(), {}).out;
-    const size_t first_end = out.find("\r\n") + 2;
-    const size_t second_end = out.find("\r\n", first_end) + 2;
-    return Lines({"KARVELLON User Record & Champion EXPORT & IMPORT Utility v1.0"}) +
-           out.substr(first_end, second_end - first_end);
-  }();
-  return banner;
-}
-
-std::string Padded(std::string text, size_t width) {
-  EXPECT_LE(text.size(), width) << text;
-  text.resize(width, ' ');
-  return text;
-}
 
 // Puts the text into the bracket whose first inner column is `column` (1-based).
 void Fill(std::string& line, int column, size_t width, const std::string& text) {

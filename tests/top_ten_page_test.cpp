@@ -23,8 +23,10 @@
 namespace kvmaint {
 namespace {
 
+using testing::Banner;
 using testing::Bytes;
 using testing::Lines;
+using testing::Padded;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
@@ -33,26 +35,6 @@ const std::string kTtc = "KARVELON.TTC";
 const std::string kPage = "EXPORT.TXT";
 const std::string kNulName(30, '\0');
 const std::string kDash(78, '-');
-
-// The banner's first line is fixed; its second, the maker's notice, is the tool's own choice and
-// is taken from a run without a command.
-std::string Banner() {
-  static const std::string banner = [] {
-    TempFolder folder;
-    const std::string out = RunBinary(folder.path(), {}).out;
-    const size_t first_end = out.find("\r\n") + 2;
-    const size_t second_end = out.find("\r\n", first_end) + 2;
-    return Lines({"KARVELLON User Record & Champion EXPORT & IMPORT Utility v1.0"}) +
-           out.substr(first_end, second_end - first_end);
-  }();
-  return banner;
-}
-
-std::string Padded(std::string text, size_t width) {
-  EXPECT_LE(text.size(), width) << text;
-  text.resize(width, ' ');
-  return text;
-}
 
 // What the page shows of one rank; the defaults are those of a file with no entries.
 struct RankTexts {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "app/entry.h"
 #include "app/texts.h"
 #include "platform/failure.h"
@@ -140,6 +142,12 @@ std::string Lines(const std::vector<std::string>& lines) {
 std::string Banner() {
   return Lines({"KARVELLON User Record & Champion EXPORT & IMPORT Utility v1.0",
                 std::string(kBannerNotice)});
+}
+
+std::string Padded(std::string text, size_t width) {
+  EXPECT_LE(text.size(), width) << text;
+  text.resize(width, ' ');
+  return text;
 }
 
 UserRecord MakeUser(const std::string& name, int seed) {

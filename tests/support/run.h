@@ -37,6 +37,9 @@ std::string Lines(const std::vector<std::string>& lines);
 // The two banner lines every run begins with.
 std::string Banner();
 
+// The text padded with blanks to `width`; a longer text fails the test.
+std::string Padded(std::string text, size_t width);
+
 // A player record with plausible values, varied by `seed`.
 UserRecord MakeUser(const std::string& name, int seed = 1);
 
