@@ -21,6 +21,7 @@
 #include "exchange/edit/data_file_state.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
+#include "support/terminal_run.h"
 
 namespace kvmaint {
 namespace {
@@ -645,114 +646,6 @@ TEST(EditTest, DigestSeesEveryChangeOfOneByteOrOfLength) {
   EXPECT_NE(DigestOf("", 1), DigestOf(std::string(1, '\0'), 1));
 }
 
-// The real binary on a pseudo-terminal of its own, as an operator at a terminal runs it.
-class TerminalSession {
- public:
-  TerminalSession(const EditBench& bench, const std::vector<std::string>& arguments,
-                  const std::string& editor, const termios& settings) {
-    termios initial = settings;
-    pid_ = ::forkpty(&master_, nullptr, &initial, nullptr);
-    if (pid_ == 0) {
-      ::setenv("TERM", "xterm", 1);
-      ::setenv("VISUAL", "", 1);
-      ::setenv("EDITOR", editor.c_str(), 1);
-      ::setenv("TMPDIR", bench.tmp().path().c_str(), 1);
-      if (::chdir(bench.game().path().c_str()) != 0) {
-        ::_exit(126);
-      }
-      std::vector<char*> argv = {const_cast<char*>(KVMAINT_BINARY)};
-      for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      }
-      argv.push_back(nullptr);
-      ::execv(KVMAINT_BINARY, argv.data());
-      ::_exit(127);
-    }
-  }
-  ~TerminalSession() {
-    if (pid_ > 0 && !ended_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) {
-      ::close(master_);
-    }
-  }
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
-
-  termios Settings() const {
-    termios settings{};
-    ::tcgetattr(master_, &settings);
-    return settings;
-  }
-  const std::string& shown() const { return shown_; }
-
-  // Reads what the terminal shows until `text` is among it and the tool takes keys one at a
-  // time; false if the tool ends first. The guard against a hang is not a measurement.
-  bool WaitForQuestion(const std::string& text) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (shown_.find(text) == std::string::npos || (Settings().c_lflag & ICANON) != 0) {
-      if (std::chrono::steady_clock::now() > give_up || !ReadSome()) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  void Type(const std::string& keys) {
-    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  // Reads the rest and returns the tool's wait status.
-  int End() {
-    while (ReadSome()) {
-    }
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    ended_ = true;
-    return status;
-  }
-
- private:
-  bool ReadSome() {
-    pollfd ready{master_, POLLIN, 0};
-    if (::poll(&ready, 1, 20000) <= 0) {
-      return false;
-    }
-    char buffer[4096];
-    ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0) {
-      return false;
-    }
-    shown_.append(buffer, static_cast<size_t>(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool ended_ = false;
-  std::string shown_;
-};
-
-// The settings a fresh pseudo-terminal starts with: canonical, echoing, as a shell leaves it.
-termios FreshTerminalSettings() {
-  int master = -1;
-  int slave = -1;
-  termios settings{};
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    ::tcgetattr(slave, &settings);
-    ::close(slave);
-    ::close(master);
-  }
-  return settings;
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 // 2. The editor gets the terminal in its ordinary mode; the tool takes it back for the question
 // and gives it back as it was at the end, also when Ctrl-C answers the question.
 TEST(EditTest, LendsTheTerminalToTheEditorInItsOrdinaryMode) {
@@ -768,11 +661,14 @@ TEST(EditTest, LendsTheTerminalToTheEditorInItsOrdinaryMode) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EditBench bench;
-    const termios before = FreshTerminalSettings();
-    TerminalSession session(bench, {"edit", "john", "smith"}, bench.Script() + " stty," + kUserWins,
-                            before);
-    ASSERT_TRUE(session.WaitForQuestion("Update Record With EXPORT File [Y]es / [N]o"))
-        << session.shown();
+    const termios before = testing::FreshTerminalSettings();
+    testing::TerminalRun::Options options;
+    options.environment = {{"VISUAL", ""},
+                           {"EDITOR", bench.Script() + " stty," + kUserWins},
+                           {"TMPDIR", bench.tmp().path()}};
+    testing::TerminalRun session(bench.game().path(), {"edit", "john", "smith"}, before, options);
+    ASSERT_TRUE(session.WaitFor("Update Record With EXPORT File [Y]es / [N]o")) << session.shown();
+    ASSERT_TRUE(session.WaitForKeyMode());
     session.Type(c.key);
     const int status = session.End();
     if (c.end_signal == 0) {
@@ -785,7 +681,7 @@ TEST(EditTest, LendsTheTerminalToTheEditorInItsOrdinaryMode) {
     for (const char* mode : {" icanon ", " echo ", " isig ", " icrnl "}) {
       EXPECT_NE(modes.find(mode), std::string::npos) << mode << " in " << modes;
     }
-    EXPECT_TRUE(SameSettings(session.Settings(), before));
+    EXPECT_TRUE(testing::SameSettings(session.Settings(), before));
     EXPECT_EQ(bench.game().Snapshot(), GameFiles());
     EXPECT_TRUE(bench.tmp().Snapshot().empty());
   }
