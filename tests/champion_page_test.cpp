@@ -19,6 +19,7 @@ namespace {
 
 using testing::Banner;
 using testing::Bytes;
+using testing::ExpectRun;
 using testing::Lines;
 using testing::Padded;
 using testing::RunBinary;
@@ -193,12 +194,6 @@ std::vector<std::string> ImportLines(const std::vector<std::string>& after_quest
 
 const std::vector<std::string> kUpdated = ImportLines({"", "Record Has Been Updated."});
 const std::vector<std::string> kDeclined = ImportLines({"", "Update Aborted, Nothing Changed."});
-
-void ExpectRun(const RunResult& result, const std::vector<std::string>& lines) {
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, Banner() + Lines(lines));
-  EXPECT_EQ(result.err, "");
-}
 
 TEST(ChampionPage, ExportWritesTheWholePage) {
   // A file of 100 bytes reaches into the record number of day 16; the rest stays zero.

@@ -25,6 +25,7 @@ using testing::Lines;
 using testing::MakeUser;
 using testing::RunBinary;
 using testing::TempFolder;
+using testing::Words;
 
 using Files = std::map<std::string, std::string>;
 
@@ -59,15 +60,6 @@ std::vector<UserRecord> Roster(const std::vector<std::string>& names) {
 std::vector<UserRecord> Without(std::vector<UserRecord> users, int n) {
   users.erase(users.begin() + (n - 1));
   return users;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) {
-    words.push_back(word);
-  }
-  return words;
 }
 
 const std::vector<std::string> kThree = {"ANN LEE", "JOHN SMITH", "MARY JONES"};

@@ -20,17 +20,9 @@ using testing::Lines;
 using testing::MakeUser;
 using testing::RunBinary;
 using testing::TempFolder;
+using testing::Words;
 
 using Files = std::map<std::string, std::string>;
-
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) {
-    words.push_back(word);
-  }
-  return words;
-}
 
 // Both days hold the same players at the same numbers; JOHN SMITH twice, at 7 and 9.
 const std::vector<std::string> kNames = {"ANN LEE",    "BOB KING",  "CARL WEST",

@@ -25,6 +25,7 @@ namespace {
 
 using testing::Banner;
 using testing::Bytes;
+using testing::ExpectRun;
 using testing::Lines;
 using testing::Padded;
 using testing::RunBinary;
@@ -140,12 +141,6 @@ std::vector<std::string> ImportLines(const std::vector<std::string>& after_quest
 
 const std::vector<std::string> kUpdated = ImportLines({"", "Record Has Been Updated."});
 const std::vector<std::string> kDeclined = ImportLines({"", "Update Aborted, Nothing Changed."});
-
-void ExpectRun(const RunResult& result, const std::vector<std::string>& lines) {
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, Banner() + Lines(lines));
-  EXPECT_EQ(result.err, "");
-}
 
 TEST(TopTenPage, ExportWritesTheWholePage) {
   // Seven entries, the last one's score too long for its ten columns.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,21 @@ std::string Lines(const std::vector<std::string>& lines) {
 std::string Banner() {
   return Lines({"KARVELLON User Record & Champion EXPORT & IMPORT Utility v1.0",
                 std::string(kBannerNotice)});
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+void ExpectRun(const RunResult& result, const std::vector<std::string>& lines) {
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Banner() + Lines(lines));
+  EXPECT_EQ(result.err, "");
 }
 
 std::string Padded(std::string text, size_t width) {

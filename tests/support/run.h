@@ -34,6 +34,12 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
 // The bytes the tool writes for these console lines (CR LF line ends).
 std::string Lines(const std::vector<std::string>& lines);
 
+// A command line split at blanks into the program's arguments.
+std::vector<std::string> Words(const std::string& line);
+
+// The run ended with status 0, nothing on standard error, and the banner then these lines.
+void ExpectRun(const RunResult& result, const std::vector<std::string>& lines);
+
 // The two banner lines every run begins with.
 std::string Banner();
 
