@@ -68,14 +68,15 @@ uint64_t ContentDigest::Value() const {
 
 DataFileState ReadDataFileState(FileSystem& fs, const std::string& name) {
   DataFileState state;
-  std::optional<FileInfo> info = fs.Stat(name);
-  if (!info) {
+  if (!fs.Stat(name)) {
     return state;
   }
-  state.exists = true;
-  state.device = info->device;
-  state.inode = info->inode;
+  // Identity and content both from the one open file, so that they cannot belong to two.
   std::unique_ptr<File> file = fs.Open(name, OpenMode::kReadOnly);
+  const FileInfo info = file->Info();
+  state.exists = true;
+  state.device = info.device;
+  state.inode = info.inode;
   ContentDigest digest;
   std::vector<uint8_t> block(kBlockSize);
   size_t length;
