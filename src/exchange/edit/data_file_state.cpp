@@ -1,6 +1,5 @@
 #include "exchange/edit/data_file_state.h"
 
-#include <optional>
 #include <vector>
 
 namespace kvmaint {
