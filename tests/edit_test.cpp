@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -201,7 +202,7 @@ class EditBench {
   EditBench() {
     WriteFiles(game_, GameFiles());
     tools_.Write("editor.sh", kEditorScript);
-    ::chmod(Script().c_str(), 0755);
+    EXPECT_EQ(::chmod(Script().c_str(), 0755), 0) << std::strerror(errno);
   }
 
   std::string Script() const { return tools_.PathOf("editor.sh"); }
@@ -343,7 +344,8 @@ TEST(EditTest, RunsTheEditorNamedByVisualThenEditorThenVi) {
     SCOPED_TRACE(c.what);
     EditBench bench;
     const std::string folder = bench.Script().substr(0, bench.Script().rfind('/'));
-    ::symlink(bench.Script().c_str(), (folder + "/vi").c_str());
+    ASSERT_EQ(::symlink(bench.Script().c_str(), (folder + "/vi").c_str()), 0)
+        << std::strerror(errno);
     RunResult edit = bench.Run({"edit", "champion"}, {},
                                {{"VISUAL", bench.WithScript(c.visual)},
                                 {"EDITOR", bench.WithScript(c.editor)},

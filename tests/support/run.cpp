@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -49,22 +51,46 @@ RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>&
   return result;
 }
 
+namespace {
+
+// The keys of a run are written into a pipe the tool may never read: a refusal, a name not
+// found or the usage screen ends the run first. The test process must outlive that write, so
+// SIGPIPE is ignored here once; the child gets it back at its default before exec, since an
+// ignored signal and a blocked one both survive exec.
+const bool kPipeSignalIgnored = [] {
+  ::signal(SIGPIPE, SIG_IGN);
+  return true;
+}();
+
+}  // namespace
+
+void RestoreDefaultSignals() {
+  ::signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
                     const std::string& input,
                     const std::map<std::string, std::string>& environment) {
+  (void)kPipeSignalIgnored;
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
-  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      ::pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   pid_t pid = ::fork();
+  if (pid < 0) {
+    throw std::runtime_error("fork failed");
+  }
   if (pid == 0) {
-    ::dup2(in_pipe[0], 0);
-    ::dup2(out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
-      ::close(fd);
+    RestoreDefaultSignals();
+    // dup2 clears close-on-exec on the copies; the originals close at exec.
+    if (::dup2(in_pipe[0], 0) < 0 || ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0) {
+      ::_exit(125);
     }
     if (::chdir(folder.c_str()) != 0) {
       ::_exit(126);
@@ -84,25 +110,36 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
   ::close(in_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
   RunResult result;
   size_t written = 0;
   int in_fd = in_pipe[1];
-  if (input.empty()) {
+  if (input.empty() || ::fcntl(in_fd, F_SETFL, O_NONBLOCK) != 0) {
     ::close(in_fd);
     in_fd = -1;
   }
   bool out_open = true;
   bool err_open = true;
   while (out_open || err_open) {
-    pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
-    ::poll(fds, in_fd >= 0 ? 3 : 2, -1);
+    // A closed stream is left out of the poll (a negative descriptor), so its hang-up does not
+    // spin the loop while the other is still open.
+    pollfd fds[3] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
+                     {err_open ? err_pipe[0] : -1, POLLIN, 0},
+                     {in_fd, POLLOUT, 0}};
+    if (::poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw std::runtime_error("poll failed");
+    }
     char buffer[65536];
     for (int i = 0; i < 2; ++i) {
       if (fds[i].revents == 0) {
         continue;
       }
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        continue;
+      }
       if (n <= 0) {
         (i == 0 ? out_open : err_open) = false;
       } else {
@@ -110,11 +147,14 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
       }
     }
     if (in_fd >= 0 && fds[2].revents != 0) {
+      // A short write is taken as it comes; EPIPE means the tool ended without reading the
+      // rest, which is not the test's failure.
       ssize_t n = ::write(in_fd, input.data() + written, input.size() - written);
       if (n > 0) {
         written += static_cast<size_t>(n);
       }
-      if (n < 0 || written == input.size()) {
+      bool retry = n < 0 && (errno == EINTR || errno == EAGAIN);
+      if ((n < 0 && !retry) || written == input.size()) {
         ::close(in_fd);
         in_fd = -1;
       }
@@ -126,7 +166,11 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
   ::close(out_pipe[0]);
   ::close(err_pipe[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      throw std::runtime_error("waitpid failed");
+    }
+  }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

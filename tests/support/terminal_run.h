@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/run.h"
+
 namespace kvmaint::testing {
 
 // A wait for the program gives up after this; it is a guard against a hang, not a measurement.
@@ -137,6 +139,7 @@ class TerminalRun {
   [[noreturn]] static void RunChild(const std::string& folder,
                                     const std::vector<std::string>& arguments,
                                     const Options& options) {
+    RestoreDefaultSignals();
     if (::chdir(folder.c_str()) != 0) {
       ::_exit(126);
     }
