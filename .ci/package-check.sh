@@ -1,8 +1,10 @@
 #!/bin/sh
-# Builds the Debian package from a Release build and checks it without installing anything on
-# this machine: the manual page formats without a warning, the package holds the tool and its
-# page under /usr and nothing else, and the tool extracted from it runs on a copy of the demo
-# folder. `cmake --install` into a scratch prefix is checked the same way.
+# Builds the Debian package as a Debian package build would (build type None, the hardening
+# flags of dpkg-buildflags, the C++ runtime linked dynamically) and checks it without installing
+# anything on this machine: the manual page formats without a warning, lintian finds no error or
+# warning, the package holds exactly the tool, its page and its documents under /usr, and the
+# tool extracted from it runs on a copy of the demo folder. `cmake --install` into a scratch
+# prefix is checked the same way.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +25,8 @@ need cmake cmake
 need cpack cmake
 need dpkg-deb dpkg
 need dpkg-shlibdeps dpkg-dev
+need dpkg-buildflags dpkg-dev
+need lintian lintian
 
 echo "== manual page"
 page=$root/doc/kvmaint.1
@@ -30,8 +34,11 @@ warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page: $warn
 [ -z "$warnings" ] || fail "groff warns about $page:
 $warnings"
 
-echo "== Release build in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKVMAINT_TESTS=OFF >/dev/null
+echo "== package build in $build (build type None, Debian's hardening flags)"
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DKVMAINT_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
@@ -43,6 +50,12 @@ set -- "$build"/package/kvmaint_*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "expected one kvmaint_*.deb in $build/package, found: $*"
 deb=$1
 echo "$deb"
+
+echo "== lintian"
+# --fail-on makes any error or warning fail the check; overrides, where one is ever needed,
+# live beside the package rules with a comment saying why.
+lintian --pedantic --info --display-info --fail-on error,warning "$deb" ||
+  fail "lintian finds errors or warnings in $deb"
 
 field() {
   dpkg-deb -f "$deb" "$1"
@@ -60,15 +73,15 @@ summary=$(field Description | sed -n 1p)
 [ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long text"
 [ "$(field Description | sed -n 2p)" != " $summary" ] || fail "the summary stands twice"
 
-# Every entry that is not a folder: exactly the tool and its manual page.
+[ "$(field Section)" = utils ] || fail "package section is '$(field Section)', not utils"
+
+# Every entry that is not a folder: exactly the tool, its manual page and its documents.
+expected="./usr/bin/kvmaint ./usr/share/doc/kvmaint/README.md ./usr/share/doc/kvmaint/changelog.gz \
+./usr/share/doc/kvmaint/copyright ./usr/share/man/man1/kvmaint.1.gz "
 dpkg-deb -c "$deb" >"$scratch/contents"
 files=$(awk '$1 !~ /^d/ { print $6 }' "$scratch/contents" | sort | tr '\n' ' ')
-case "$files" in
-  "./usr/bin/kvmaint ./usr/share/man/man1/kvmaint.1 " | \
-    "./usr/bin/kvmaint ./usr/share/man/man1/kvmaint.1.gz ") ;;
-  *) fail "the package holds other files than the tool and its page:
-$(cat "$scratch/contents")" ;;
-esac
+[ "$files" = "$expected" ] || fail "the package holds other files than expected:
+$(cat "$scratch/contents")"
 
 echo "== the extracted tool on a copy of the demo folder"
 dpkg-deb -x "$deb" "$scratch/root"
@@ -101,10 +114,13 @@ fi
 echo "== cmake --install into a scratch prefix"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [ -x "$scratch/prefix/bin/kvmaint" ] || fail "cmake --install did not put bin/kvmaint"
-cmp -s "$page" "$scratch/prefix/share/man/man1/kvmaint.1" ||
-  fail "cmake --install did not put share/man/man1/kvmaint.1"
+gzip -dc "$scratch/prefix/share/man/man1/kvmaint.1.gz" | cmp -s "$page" - ||
+  fail "cmake --install did not put share/man/man1/kvmaint.1.gz"
+cmp -s "$root/LICENSE" "$scratch/prefix/share/doc/kvmaint/copyright" ||
+  fail "cmake --install did not put the licence as share/doc/kvmaint/copyright"
 installed=$(cd "$scratch/prefix" && find . ! -type d | sort | tr '\n' ' ')
-[ "$installed" = "./bin/kvmaint ./share/man/man1/kvmaint.1 " ] ||
-  fail "cmake --install put more than the tool and its page: $installed"
+want="./bin/kvmaint ./share/doc/kvmaint/README.md ./share/doc/kvmaint/changelog.gz \
+./share/doc/kvmaint/copyright ./share/man/man1/kvmaint.1.gz "
+[ "$installed" = "$want" ] || fail "cmake --install put other files than expected: $installed"
 
 echo "package-check: $deb is good"

@@ -1,8 +1,31 @@
-# The manual page beside the tool, and the Debian package of both. The package holds whatever
-# is installed: the tests and the demo generator have no install rule and must get none
+# What `cmake --install` puts under the prefix, and the Debian package of it. The package holds
+# whatever is installed: the tests and the demo generator have no install rule and must get none
 # (.ci/package-check.sh fails on any other file in the package).
+#
+# The manual page and the changelog are installed compressed with `gzip -9n` (no name, no time
+# stamp, so the same sources give the same package), as Debian's policy asks; the licence is the
+# package's copyright file.
 
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/kvmaint.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+find_program(KVMAINT_GZIP gzip REQUIRED)
+set(KVMAINT_DOC_OUT ${CMAKE_CURRENT_BINARY_DIR}/doc)
+foreach(source kvmaint.1 changelog)
+  add_custom_command(
+    OUTPUT ${KVMAINT_DOC_OUT}/${source}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KVMAINT_DOC_OUT}
+    COMMAND ${KVMAINT_GZIP} -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/doc/${source}
+            > ${KVMAINT_DOC_OUT}/${source}.gz
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/${source}
+    VERBATIM)
+endforeach()
+add_custom_target(compressed_docs ALL
+  DEPENDS ${KVMAINT_DOC_OUT}/kvmaint.1.gz ${KVMAINT_DOC_OUT}/changelog.gz)
+
+set(KVMAINT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kvmaint)
+install(FILES ${KVMAINT_DOC_OUT}/kvmaint.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${KVMAINT_DOC_OUT}/changelog.gz
+        DESTINATION ${KVMAINT_INSTALL_DOCDIR})
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${KVMAINT_INSTALL_DOCDIR}
+        RENAME copyright)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kvmaint)
@@ -11,11 +34,12 @@ set(CPACK_PACKAGE_VENDOR "KVMAINT developers")
 set(CPACK_PACKAGE_CONTACT "KVMAINT developers <kvmaint@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 
 set(CPACK_DEBIAN_PACKAGE_NAME kvmaint)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KVMAINT developers <kvmaint@example.org>")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # CPack makes the summary the first line of the package's description and this text the long

@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs what CI needs beyond a new machine of this project's kind (which has the compilers,
+# CMake and GoogleTest): each tool only when it is missing, from Debian's packages.
+set -eu
+
+missing=""
+want() {
+  command -v "$1" >/dev/null 2>&1 || missing="$missing $2"
+}
+want cmake cmake
+want g++ g++
+want clang++ clang
+want lintian lintian
+want groff groff-base
+want dpkg-buildflags dpkg-dev
+[ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev libgmock-dev"
+
+if [ -n "$missing" ]; then
+  echo "== installing:$missing"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "install-tools: need root to install:$missing" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
