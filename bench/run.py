@@ -30,7 +30,10 @@ WARM_UPS = 2
 
 def build():
     for command in (["cmake", "-S", os.path.join(ROOT, "bench"), "-B", BUILD,
-                     "-DCMAKE_BUILD_TYPE=Release"],
+                     "-DCMAKE_BUILD_TYPE=Release",
+                     # The runtime linked in, as KVMAINT_STATIC_RUNTIME builds it: loading the
+                     # shared libstdc++ costs about 0.7 ms a run, more than a whole lookup.
+                     "-DKVMAINT_STATIC_RUNTIME=ON"],
                     ["cmake", "--build", BUILD, "-j8"]):
         if subprocess.run(command, stdout=subprocess.DEVNULL).returncode != 0:
             sys.exit("bench: the build failed: " + " ".join(command))
