@@ -370,7 +370,7 @@ TEST(ChampionPage, ImportRefusesNumbersOutOfRangeBeforeTheQuestion) {
     std::vector<std::string> lines = {"", "Reading In EXPORT.TXT File.", ""};
     lines.insert(lines.end(), c.refusals.begin(), c.refusals.end());
     lines.insert(lines.end(), {"", "Update Aborted, Nothing Changed."});
-    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), lines);
+    ExpectRun(RunBinary(folder.path(), {"import"}), lines);
     EXPECT_EQ(folder.Snapshot(), before);
   }
 }
@@ -381,7 +381,7 @@ TEST(ChampionPage, ImportOfAnIncompletePageWritesNothing) {
   const std::string page = ChampionPage({});
   folder.Write(kPage, page.substr(0, 48 * 80));
   const auto before = folder.Snapshot();
-  ExpectRun(RunBinary(folder.path(), {"import"}, "y"),
+  ExpectRun(RunBinary(folder.path(), {"import"}),
             {"", "Reading In EXPORT.TXT File.", "",
              "EXPORT.TXT File Is Incomplete: 48 Of The 49 Lines Of A Champion Page Found, "
              "Aborting."});

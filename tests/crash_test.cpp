@@ -40,7 +40,8 @@ FaultyFileSystem::Options WithLinks(bool refuse_links) {
 
 // Runs "delete bob" in a child process that kills itself with SIGKILL just before its file
 // operation k, so that nothing of the command (nor of the test program) runs after that point.
-int KillDeletionAt(const TempFolder& folder, int k, bool refuse_links) {
+// `keys` answer the question, for a run that gets that far.
+int KillDeletionAt(const TempFolder& folder, int k, bool refuse_links, const std::string& keys) {
   pid_t pid = ::fork();
   if (pid == 0) {
     FaultyFileSystem::Options options = WithLinks(refuse_links);
@@ -50,7 +51,7 @@ int KillDeletionAt(const TempFolder& folder, int k, bool refuse_links) {
       }
     };
     try {
-      RunInProcess(folder, {"delete", "bob"}, "y", options);
+      RunInProcess(folder, {"delete", "bob"}, keys, options);
     } catch (...) {
       // Whatever happened, the child must not go back into the test program.
     }
@@ -86,6 +87,15 @@ TEST_P(DeletionCrash, KilledAtAnyOperationLosesNoPlayerAndTheNextDeletionCleansU
   const std::string new_users = clean.Read("KARVELON.DAT");
   ASSERT_NE(new_users, old_users);
   RecordProperty("crash_points", static_cast<int>(clean_run.operations.size()));
+  // A deletion answered N stops at the question: the operations it made are the ones before it,
+  // and one killed at any of them never reads its answer.
+  TempFolder declined;
+  for (const auto& [name, bytes] : before) {
+    declined.Write(name, bytes);
+  }
+  const size_t before_question =
+      RunInProcess(declined, {"delete", "bob"}, "n", WithLinks(refuse_links)).operations.size();
+  ASSERT_LT(before_question, clean_run.operations.size());
 
   for (size_t k = 1; k <= clean_run.operations.size(); ++k) {
     SCOPED_TRACE("killed before operation " + std::to_string(k) + ": " +
@@ -94,7 +104,8 @@ TEST_P(DeletionCrash, KilledAtAnyOperationLosesNoPlayerAndTheNextDeletionCleansU
     for (const auto& [name, bytes] : before) {
       folder.Write(name, bytes);
     }
-    const int status = KillDeletionAt(folder, static_cast<int>(k), refuse_links);
+    const int status =
+        KillDeletionAt(folder, static_cast<int>(k), refuse_links, k > before_question ? "y" : "");
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
 
     Files state = folder.Snapshot();

@@ -131,11 +131,11 @@ TEST(DeleteUser, ChangesNothingWhenDeclinedOrNotFound) {
        UpToQuestion("JOHN SMITH", 2) + kAborted},
       {"end of input answers N", "delete john smith", "", true,
        UpToQuestion("JOHN SMITH", 2) + kAborted},
-      {"name not found", "delete nobody", "Y", true,
+      {"name not found", "delete nobody", "", true,
        Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: NOBODY", "",
               "NOBODY Record Not Found."}) +
            kAborted},
-      {"empty name and no blank-named record", "delete", "Y", false,
+      {"empty name and no blank-named record", "delete", "", false,
        Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: ", "",
               " Record Not Found."}) +
            kAborted},
@@ -158,7 +158,7 @@ TEST(DeleteUser, ChangesNothingWhenDeclinedOrNotFound) {
 
 TEST(DeleteUser, AMissingUserFileIsCreatedEmptyAndNothingIsFound) {
   TempFolder folder;
-  auto result = RunBinary(folder.path(), {"delete", "john smith"}, "Y");
+  auto result = RunBinary(folder.path(), {"delete", "john smith"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
             Banner() +

@@ -421,7 +421,7 @@ TEST(EditTest, TellsAPageLeftAsItWas) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EditBench bench;
-    RunResult edit = bench.Edit({"edit", "john", "smith"}, {c.work}, "Y");
+    RunResult edit = bench.Edit({"edit", "john", "smith"}, {c.work});
     EXPECT_EQ(edit.status, 0) << edit.err;
     EXPECT_TRUE(edit.out.ends_with(std::string("\r\nSearching For: JOHN SMITH\r\n") + kNoChanges))
         << edit.out;
@@ -564,7 +564,7 @@ TEST(EditTest, FailsWhenTheEditorFails) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EditBench bench;
-    RunResult edit = bench.Run({"edit", "john", "smith"}, "YYY",
+    RunResult edit = bench.Run({"edit", "john", "smith"}, "",
                                {{"VISUAL", bench.WithScript(c.editor)}, {"EDITOR", "vi"}});
     EXPECT_EQ(edit.status, 1);
     EXPECT_EQ(edit.err, bench.WithScript(c.error));

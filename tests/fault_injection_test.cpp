@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ constexpr std::string_view kTemporaryFiles[] = {"EXPORT.~TX", "KARVELON.~DA", "K
 constexpr std::string_view kCreatedDataFiles[] = {"KARVELON.DAT", "KARVELON.CHP", "KARVELON.TTC"};
 
 const std::string kEarlierPage = "An edited page that has not been imported yet.\r\n";
+
+// Every question of the commands ends so.
+constexpr std::string_view kQuestion = "[Y]es / [N]o";
 
 void Put(const TempFolder& folder, const Files& files) {
   for (const auto& [name, bytes] : files) {
@@ -135,25 +139,31 @@ Files TopTenExport() {
 struct Command {
   const char* name;
   Files (*fixture)();
-  std::vector<std::string> arguments;  // every question is answered Y
+  std::vector<std::string> arguments;
+  std::string keys;  // the answer to the question, for a command that asks one
   bool refuse_links;
   std::string_view closing;  // the closing line of the clean run (a refusal writes nothing)
 };
 
 const Command kCommands[] = {
-    {"UserImport", UserImport, {"import"}, false, kUpdated},
-    {"ChampionImport", ChampionImport, {"import"}, false, kUpdated},
-    {"TopTenImport", TopTenImport, {"import"}, false, kUpdated},
-    {"Delete", Deletion, {"delete", "bob"}, false, kDeleted},
-    {"DeleteWithoutLinks", Deletion, {"delete", "bob"}, true, kDeleted},
-    {"DeleteOverBackup", DeletionOverEarlierBackup, {"delete", "bob"}, false, kDeleted},
-    {"DeleteOverBackupWithoutLinks", DeletionOverEarlierBackup, {"delete", "bob"}, true, kDeleted},
-    {"Reset", Reset, {"reset", "bob"}, false, kReset},
-    {"ResetOverAnotherPlayer", ResetOverAnotherPlayer, {"reset", "bob"}, false, kResetRefused},
-    {"ResetIntoMissingUserFile", ResetIntoMissingUserFile, {"reset", "bob"}, false, kReset},
-    {"UserExport", UserExport, {"export", "bob"}, false, kPageWritten},
-    {"ChampionExport", ChampionExport, {"export", "champion"}, false, kPageWritten},
-    {"TopTenExport", TopTenExport, {"export", "top-ten"}, false, kPagesWritten},
+    {"UserImport", UserImport, {"import"}, "y", false, kUpdated},
+    {"ChampionImport", ChampionImport, {"import"}, "y", false, kUpdated},
+    {"TopTenImport", TopTenImport, {"import"}, "y", false, kUpdated},
+    {"Delete", Deletion, {"delete", "bob"}, "y", false, kDeleted},
+    {"DeleteWithoutLinks", Deletion, {"delete", "bob"}, "y", true, kDeleted},
+    {"DeleteOverBackup", DeletionOverEarlierBackup, {"delete", "bob"}, "y", false, kDeleted},
+    {"DeleteOverBackupWithoutLinks",
+     DeletionOverEarlierBackup,
+     {"delete", "bob"},
+     "y",
+     true,
+     kDeleted},
+    {"Reset", Reset, {"reset", "bob"}, "y", false, kReset},
+    {"ResetOverAnotherPlayer", ResetOverAnotherPlayer, {"reset", "bob"}, "", false, kResetRefused},
+    {"ResetIntoMissingUserFile", ResetIntoMissingUserFile, {"reset", "bob"}, "y", false, kReset},
+    {"UserExport", UserExport, {"export", "bob"}, "", false, kPageWritten},
+    {"ChampionExport", ChampionExport, {"export", "champion"}, "", false, kPageWritten},
+    {"TopTenExport", TopTenExport, {"export", "top-ten"}, "", false, kPagesWritten},
 };
 
 void PrintTo(const Command& command, std::ostream* out) {
@@ -219,7 +229,7 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
   clean_options.refuse_links = command.refuse_links;
   TempFolder clean;
   Put(clean, before);
-  const RunResult clean_run = RunInProcess(clean, command.arguments, "y", clean_options);
+  const RunResult clean_run = RunInProcess(clean, command.arguments, command.keys, clean_options);
   ASSERT_EQ(clean_run.status, 0) << clean_run.err;
   ASSERT_NE(clean_run.out.find(command.closing), std::string::npos) << clean_run.out;
   const Files after = clean.Snapshot();
@@ -230,16 +240,28 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
   for (size_t k = 1; k <= clean_run.operations.size(); ++k) {
     const std::string& operation = clean_run.operations[k - 1];
     SCOPED_TRACE("failing operation " + std::to_string(k) + ": " + operation);
-    TempFolder folder;
-    Put(folder, before);
-    FaultyFileSystem::Options options = clean_options;
-    options.fail_at = static_cast<int>(k);
-    if (is_deletion) {
-      options.on_operation = [&](int) {
-        ExpectCompleteUserFile(folder, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
-      };
+    // The answer goes only to a run that reaches the question. A failure before it mostly ends
+    // the run first, but one that answers "absent" may lead to the question another way: each
+    // run is made without the answer, and made again with it when it asked.
+    std::optional<TempFolder> made;
+    RunResult result;
+    for (const std::string& keys : {std::string(), command.keys}) {
+      made.emplace();
+      const TempFolder& attempt = *made;
+      Put(attempt, before);
+      FaultyFileSystem::Options options = clean_options;
+      options.fail_at = static_cast<int>(k);
+      if (is_deletion) {
+        options.on_operation = [&](int) {
+          ExpectCompleteUserFile(attempt, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
+        };
+      }
+      result = RunInProcess(attempt, command.arguments, keys, options);
+      if (result.out.find(kQuestion) == std::string::npos) {
+        break;
+      }
     }
-    const RunResult result = RunInProcess(folder, command.arguments, "y", options);
+    const TempFolder& folder = *made;
     ASSERT_TRUE(result.failure_injected);
 
     const Files state = StateAfterRun(folder, before);

@@ -80,7 +80,7 @@ TEST(FileNames, CommandsUseTheFilesUnderTheNamesTheyAreStoredUnder) {
        {{"KARVELON.DAT", kToday}},
        {{"KARVELON.DAT", "karvelon.dat"}},
        {"list"},
-       " ",
+       "",
        {"karvelon.dat"},
        false},
       {"export of a player",
@@ -181,7 +181,6 @@ TEST(FileNames, TheUpperCaseNameWinsOverOtherCases) {
 struct SeveralMatchesCase {
   Files folder;
   std::vector<std::string> arguments;
-  std::string keys;
   std::vector<std::string> named;
 };
 
@@ -190,26 +189,22 @@ TEST(FileNames, SeveralMatchesWithoutTheUpperCaseNameStopTheCommand) {
   const SeveralMatchesCase cases[] = {
       {{{"karvelon.dat", kToday}, {"Karvelon.dat", kYesterday}},
        {"list"},
-       "",
        {"karvelon.dat", "Karvelon.dat"}},
       {{{"karvelon.dat", kToday}, {"KARVELON.dat", kYesterday}},
        {"delete", "john smith"},
-       "y",
        {"karvelon.dat", "KARVELON.dat"}},
       {{{"KARVELON.DAT", kToday}, {"export.txt", page}, {"Export.Txt", page}},
        {"import"},
-       "y",
        {"export.txt", "Export.Txt"}},
       {{{"karvelon.dat", kToday}, {"karvelon.$$$", kYesterday}, {"Karvelon.$$$", kToday}},
        {"reset", "john smith"},
-       "y",
        {"karvelon.$$$", "Karvelon.$$$"}},
   };
   for (const SeveralMatchesCase& c : cases) {
     SCOPED_TRACE(c.arguments.front());
     TempFolder folder;
     Fill(folder, c.folder);
-    RunResult result = RunBinary(folder.path(), c.arguments, c.keys);
+    RunResult result = RunBinary(folder.path(), c.arguments);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     for (const std::string& name : c.named) {

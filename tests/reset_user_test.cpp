@@ -150,15 +150,15 @@ TEST(ResetUser, ChangesNothingWhenMissingNotFoundRefusedOrDeclined) {
     std::string expected;
   };
   const Case cases[] = {
-      {"no copy of yesterday", false, Bytes(today), "reset john smith", "Y", kNoCopy},
+      {"no copy of yesterday", false, Bytes(today), "reset john smith", "", kNoCopy},
       {"no copy of yesterday and no user file: nothing created", false, std::nullopt,
-       "reset john smith", "Y", kNoCopy},
-      {"name not in yesterday's copy: the run ends", true, Bytes(today), "reset nobody", "Y",
+       "reset john smith", "", kNoCopy},
+      {"name not in yesterday's copy: the run ends", true, Bytes(today), "reset nobody", "",
        Lines({"", "Searching For NOBODY", "", "User Name: NOBODY Not Found In Yesterday's File"})},
-      {"empty name", true, Bytes(today), "reset", "Y",
+      {"empty name", true, Bytes(today), "reset", "",
        Lines({"", "Searching For ", "", "User Name:  Not Found In Yesterday's File"})},
       {"record 7 belongs to another player now", true,
-       Bytes(With(today, 7, MakeUser("MARY JONES", 90))), "reset john smith", "Y",
+       Bytes(With(today, 7, MakeUser("MARY JONES", 90))), "reset john smith", "",
        Lines({"", "Searching For JOHN SMITH", "", "Found Record #7 Belonging To " + kJohn, "",
               "Record #7 Of KARVELON.DAT Now Belongs To MARY JONES.", "",
               "Reset Aborted, Nothing Changed."})},

@@ -305,7 +305,7 @@ TEST(TopTenPage, ImportOfAnIncompletePageWritesNothing) {
   folder.Write(kTtc, StoredTen());
   folder.Write(kPage, TopTenPage(Texts(kTen)).substr(0, 22 * 80));
   const auto before = folder.Snapshot();
-  ExpectRun(RunBinary(folder.path(), {"import"}, "y"),
+  ExpectRun(RunBinary(folder.path(), {"import"}),
             {"", "Reading In EXPORT.TXT File.", "",
              "EXPORT.TXT File Is Incomplete: 22 Of The 23 Lines Of A Top-Ten Page Found, "
              "Aborting."});

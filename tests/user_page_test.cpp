@@ -290,34 +290,35 @@ TEST(ImportUser, RefusesPagesThatWouldLoseData) {
   struct Case {
     const char* what;
     std::string page;
+    std::string keys;
     std::string expected_tail;
   };
   std::string full = EditedPage({});
   const Case cases[] = {
-      {"52 lines", full.substr(0, 52 * 80),
+      {"52 lines", full.substr(0, 52 * 80), "",
        Lines({"",
               "EXPORT.TXT File Is Incomplete: 52 Of The 53 Lines Of A User Page Found, "
               "Aborting."})},
-      {"Ctrl-Z after line 10", full.substr(0, 10 * 80) + "\x1a" + full.substr(10 * 80),
+      {"Ctrl-Z after line 10", full.substr(0, 10 * 80) + "\x1a" + full.substr(10 * 80), "",
        Lines({"",
               "EXPORT.TXT File Is Incomplete: 10 Of The 53 Lines Of A User Page Found, "
               "Aborting."})},
       {"a score that does not fit",
-       EditedPage({{22, WithField(22, 66, "40000  ")}, {23, WithField(23, 66, "-1E9   ")}}),
+       EditedPage({{22, WithField(22, 66, "40000  ")}, {23, WithField(23, 66, "-1E9   ")}}), "",
        Lines({"", "Page Line 22: \"40000\" Is Out Of Range For Its Field.",
               "Page Line 23: \"-1E9\" Is Out Of Range For Its Field.", "",
               "Update Aborted, Nothing Changed."})},
-      {"record number 0", EditedPage({{10, WithField(10, 33, "0   ")}}),
+      {"record number 0", EditedPage({{10, WithField(10, 33, "0   ")}}), "",
        Lines({"", "Found Record #0 Belonging To JOHN SMITH                    ", "",
               "The Record Number Must Be 1 Or More.", "", "Update Aborted, Nothing Changed."})},
-      {"record number -5", EditedPage({{10, WithField(10, 33, "-5  ")}}),
+      {"record number -5", EditedPage({{10, WithField(10, 33, "-5  ")}}), "",
        Lines({"", "Found Record #-5 Belonging To JOHN SMITH                    ", "",
               "The Record Number Must Be 1 Or More.", "", "Update Aborted, Nothing Changed."})},
-      {"answer N", full,
+      {"answer N", full, "n",
        Lines({"", "Found Record #2 Belonging To JOHN SMITH                    ", "",
               "Update Record With EXPORT File [Y]es / [N]o", "",
               "Update Aborted, Nothing Changed."})},
-      {"an empty file", "", Lines({"", "Invalid Import File, Aborting."})},
+      {"an empty file", "", "", Lines({"", "Invalid Import File, Aborting."})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,7 +329,7 @@ TEST(ImportUser, RefusesPagesThatWouldLoseData) {
     struct stat before;
     ASSERT_EQ(::stat(folder.PathOf(kUserFile).c_str(), &before), 0);
     ::usleep(20000);
-    auto result = RunBinary(folder.path(), {"import"}, "n");
+    auto result = RunBinary(folder.path(), {"import"}, c.keys);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(
         result.out.substr(result.out.size() - std::min(result.out.size(), c.expected_tail.size())),
@@ -363,7 +364,7 @@ TEST(ImportExchangeFile, TellsAMissingOrUnknownFile) {
   result = RunBinary(folder.path(), {"import"}, "n");
   EXPECT_NE(result.out.find("Found Record #2"), std::string::npos);  // USER is tested first
   folder.Write("EXPORT.TXT", "\r\n" + kFixturePage.substr(80));
-  result = RunBinary(folder.path(), {"import"}, "n");
+  result = RunBinary(folder.path(), {"import"});
   EXPECT_EQ(result.out, Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
                                           "Invalid Import File, Aborting."}));
 }
