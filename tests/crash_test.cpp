@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -43,6 +45,10 @@ FaultyFileSystem::Options WithLinks(bool refuse_links) {
 // `keys` answer the question, for a run that gets that far.
 int KillDeletionAt(const TempFolder& folder, int k, bool refuse_links, const std::string& keys) {
   pid_t pid = ::fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    return -1;
+  }
   if (pid == 0) {
     FaultyFileSystem::Options options = WithLinks(refuse_links);
     options.on_operation = [k](int n) {
@@ -58,7 +64,13 @@ int KillDeletionAt(const TempFolder& folder, int k, bool refuse_links, const std
     ::_exit(kNotKilled);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  pid_t ended;
+  while ((ended = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (ended != pid) {
+    ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+    return -1;
+  }
   return status;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -152,7 +153,7 @@ TEST(TerminalTest, EveryWayOutGivesTheTerminalBack) {
           run.Type(action.text);
           break;
         case Action::kSignal:
-          ::kill(run.pid(), action.signal_number);
+          ASSERT_EQ(::kill(run.pid(), action.signal_number), 0) << std::strerror(errno);
           break;
       }
     }

@@ -328,7 +328,7 @@ TEST(ImportUser, RefusesPagesThatWouldLoseData) {
     folder.Write("EXPORT.TXT", c.page);
     struct stat before;
     ASSERT_EQ(::stat(folder.PathOf(kUserFile).c_str(), &before), 0);
-    ::usleep(20000);
+    ASSERT_EQ(::usleep(20000), 0);
     auto result = RunBinary(folder.path(), {"import"}, c.keys);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(

@@ -58,17 +58,18 @@ namespace {
 // SIGPIPE is ignored here once; the child gets it back at its default before exec, since an
 // ignored signal and a blocked one both survive exec.
 const bool kPipeSignalIgnored = [] {
-  ::signal(SIGPIPE, SIG_IGN);
+  if (::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+    throw std::runtime_error("cannot ignore SIGPIPE");
+  }
   return true;
 }();
 
 }  // namespace
 
-void RestoreDefaultSignals() {
-  ::signal(SIGPIPE, SIG_DFL);
+bool RestoreDefaultSignals() {
   sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  return ::signal(SIGPIPE, SIG_DFL) != SIG_ERR && sigemptyset(&none) == 0 &&
+         ::sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
 }
 
 RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
@@ -87,7 +88,9 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
     throw std::runtime_error("fork failed");
   }
   if (pid == 0) {
-    RestoreDefaultSignals();
+    if (!RestoreDefaultSignals()) {
+      ::_exit(124);
+    }
     // dup2 clears close-on-exec on the copies; the originals close at exec.
     if (::dup2(in_pipe[0], 0) < 0 || ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0) {
       ::_exit(125);
@@ -96,7 +99,9 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
       ::_exit(126);
     }
     for (const auto& [name, value] : environment) {
-      ::setenv(name.c_str(), value.c_str(), 1);
+      if (::setenv(name.c_str(), value.c_str(), 1) != 0) {
+        ::_exit(126);
+      }
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(KVMAINT_BINARY));

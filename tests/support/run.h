@@ -32,8 +32,9 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
                     const std::map<std::string, std::string>& environment = {});
 
 // For a forked child about to exec the tool: SIGPIPE back at its default and no signal
-// blocked, as a shell would start it (the test process itself ignores SIGPIPE).
-void RestoreDefaultSignals();
+// blocked, as a shell would start it (the test process itself ignores SIGPIPE). False when
+// that could not be done.
+bool RestoreDefaultSignals();
 
 // The bytes the tool writes for these console lines (CR LF line ends).
 std::string Lines(const std::vector<std::string>& lines);

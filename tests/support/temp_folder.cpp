@@ -29,6 +29,8 @@ TempFolder::~TempFolder() {
 void TempFolder::Write(const std::string& name, const std::string& bytes) const {
   std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
   out << bytes;
+  // The bytes may reach the file only as it closes.
+  out.close();
   if (!out) {
     throw std::runtime_error("cannot write " + name);
   }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -31,11 +32,15 @@ inline termios FreshTerminalSettings() {
   int master = -1;
   int slave = -1;
   termios settings{};
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    ::tcgetattr(slave, &settings);
-    ::close(slave);
-    ::close(master);
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return settings;
   }
+  if (::tcgetattr(slave, &settings) != 0) {
+    ADD_FAILURE() << "tcgetattr: " << std::strerror(errno);
+  }
+  ::close(slave);
+  ::close(master);
   return settings;
 }
 
@@ -83,7 +88,7 @@ class TerminalRun {
   // The terminal's settings now, as the program's side of it sees them.
   termios Settings() const {
     termios settings{};
-    ::tcgetattr(master_, &settings);
+    EXPECT_EQ(::tcgetattr(master_, &settings), 0) << std::strerror(errno);
     return settings;
   }
 
@@ -122,7 +127,16 @@ class TerminalRun {
     }
     int status = 0;
     // The terminal closes as the program ends, a moment before its status can be collected.
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    for (;;) {
+      pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+      if (ended == pid_) {
+        break;
+      }
+      if (ended < 0 && errno != EINTR) {
+        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+        status = -1;
+        break;
+      }
       if (std::chrono::steady_clock::now() > give_up) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);
@@ -139,17 +153,16 @@ class TerminalRun {
   [[noreturn]] static void RunChild(const std::string& folder,
                                     const std::vector<std::string>& arguments,
                                     const Options& options) {
-    RestoreDefaultSignals();
-    if (::chdir(folder.c_str()) != 0) {
+    if (!RestoreDefaultSignals() || ::chdir(folder.c_str()) != 0) {
       ::_exit(126);
     }
-    if (options.term != nullptr) {
-      ::setenv("TERM", options.term, 1);
-    } else {
-      ::unsetenv("TERM");
+    if ((options.term != nullptr ? ::setenv("TERM", options.term, 1) : ::unsetenv("TERM")) != 0) {
+      ::_exit(126);
     }
     for (const auto& [name, value] : options.environment) {
-      ::setenv(name.c_str(), value.c_str(), 1);
+      if (::setenv(name.c_str(), value.c_str(), 1) != 0) {
+        ::_exit(126);
+      }
     }
     if (!options.stdout_file.empty()) {
       int out = ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
