@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/entry.h"
 #include "data/data_files.h"
 #include "data/records.h"
-#include "exchange/field_text.h"
+#include "data/text_rules.h"
+#include "entry/dispatch.h"
+#include "entry/entry.h"
 #include "fuzz_support.h"
+#include "pages/field_text.h"
 #include "support/fake_console.h"
 
 namespace kvmaint::fuzzing {

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "commands/commands.h"
 #include "data/data_files.h"
-#include "exchange/export/export_commands.h"
-#include "exchange/field_text.h"
-#include "exchange/import/import_command.h"
-#include "exchange/import/page_reader.h"
+#include "data/text_rules.h"
 #include "fuzz_support.h"
+#include "pages/field_text.h"
+#include "pages/page_reader.h"
 #include "support/fake_console.h"
 
 namespace kvmaint::fuzzing {
@@ -79,10 +79,9 @@ std::string PageFile(const ExchangePage& page, int lines) {
 void CheckPageReadsBackAsItself(const ExchangePage& page, PageKind kind) {
   const int lines = PageLines(kind);
   ExchangePage again;
-  testing::FakeConsole console;
   std::unique_ptr<File> file = MakeMemoryFile(PageFile(page, lines));
-  std::optional<PageKind> kind_again = ReadExchangePage(*file, again, console, kExchangeFile);
-  Require(kind_again == kind, "a page written out is recognised as the same kind");
+  PageRead read_again = ReadExchangePage(*file, again, kExchangeFile);
+  Require(read_again.kind == kind, "a page written out is recognised as the same kind");
   for (int n = 1; n <= lines; ++n) {
     Require(again.Line(n) == page.Line(n), "a page written out reads back line for line");
   }
@@ -92,7 +91,7 @@ void CheckDeclinedChangesNothing(std::string_view input) {
   MemoryFileSystem fs;
   FillFolder(fs, input);
   const auto before = fs.Contents();
-  std::string out = RunSession(fs, "N", ImportExchangeFile);
+  std::string out = RunSession(fs, "N", [](Session& session) { ImportExchangeFile(session, {}); });
   Require(fs.Contents() == before, "an import answered N changes no file");
   Require(out.ends_with(kAbortedLine), "an import answered N says nothing changed");
 }
@@ -107,21 +106,18 @@ std::string ExportAndImport(PageKind kind, const std::string& data) {
         Require(data.size() == kUserRecordLength, "an import into one record keeps one record");
         UserRecord user;
         std::copy(data.begin(), data.end(), user.bytes().begin());
-        FillUserTemplate(session.page);
         ExportUser(session, TrimBlanksAndNuls(user.FullName()));
         return;
       }
       case PageKind::kChampion:
-        FillChampionTemplate(session.page);
-        ExportChampions(session);
+        ExportChampions(session, {});
         return;
       case PageKind::kTopTen:
-        FillTopTenTemplate(session.page);
-        ExportTopTen(session);
+        ExportTopTen(session, {});
         return;
     }
   });
-  std::string out = RunSession(fs, "Y", ImportExchangeFile);
+  std::string out = RunSession(fs, "Y", [](Session& session) { ImportExchangeFile(session, {}); });
   Require(out.find(kUpdated) != std::string::npos, "an exported page imports");
   return fs.Contents().at(DataFileOf(kind));
 }
@@ -130,7 +126,7 @@ void CheckAcceptedPage(std::string_view input, PageKind kind) {
   MemoryFileSystem fs;
   FillFolder(fs, input);
   auto before = fs.Contents();
-  std::string out = RunSession(fs, "Y", ImportExchangeFile);
+  std::string out = RunSession(fs, "Y", [](Session& session) { ImportExchangeFile(session, {}); });
   auto after = fs.Contents();
   if (out.find(kUpdated) == std::string::npos) {
     Require(after == before, "a refused page changes no file");
@@ -181,15 +177,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
   ExchangePage page;
-  testing::FakeConsole console;
   std::unique_ptr<File> file = MakeMemoryFile(input);
-  std::optional<PageKind> kind = ReadExchangePage(*file, page, console, kExchangeFile);
-  if (!kind) {
-    Require(console.out().ends_with(", Aborting.\r\n"), "a page not read is told as refused");
+  PageRead read = ReadExchangePage(*file, page, kExchangeFile);
+  if (!read.kind) {
+    Require(read.refusal.ends_with(", Aborting."), "a page not read is told as refused");
     return 0;
   }
-  CheckPageReadsBackAsItself(page, *kind);
+  CheckPageReadsBackAsItself(page, *read.kind);
   CheckDeclinedChangesNothing(input);
-  CheckAcceptedPage(input, *kind);
+  CheckAcceptedPage(input, *read.kind);
   return 0;
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "exchange/field_parse.h"
-#include "exchange/field_text.h"
 #include "fuzz_support.h"
+#include "pages/field_parse.h"
+#include "pages/field_text.h"
 
 namespace kvmaint::fuzzing {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/session.h"
 #include "memory_file_system.h"
 #include "platform/editor.h"
+#include "run/session.h"
 
 namespace kvmaint::fuzzing {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
 #include "data/data_files.h"
+#include "entry/entry.h"
 #include "support/fake_console.h"
 #include "support/run.h"
 

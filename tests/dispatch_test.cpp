@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/dispatch.h"
+#include "entry/dispatch.h"
 
 namespace kvmaint {
 namespace {

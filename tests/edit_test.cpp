@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "data/data_file_state.h"
 #include "data/records.h"
-#include "exchange/edit/data_file_state.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 #include "support/terminal_run.h"

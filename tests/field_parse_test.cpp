@@ -1,5 +1,5 @@
-#include "exchange/field_parse.h"
-#include "exchange/field_text.h"
+#include "pages/field_parse.h"
+#include "pages/field_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "exchange/field_text.h"
+#include "pages/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include "data/text_rules.h"
 
 namespace kvmaint {
 namespace {

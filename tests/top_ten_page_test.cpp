@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
 #include "data/records.h"
+#include "entry/entry.h"
 #include "platform/failure.h"
 #include "platform/file_system.h"
 #include "support/fake_console.h"

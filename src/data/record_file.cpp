@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "exchange/field_text.h"
+#include "data/text_rules.h"
 #include "platform/failure.h"
 
 namespace kvmaint {

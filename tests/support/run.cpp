@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/entry.h"
-#include "app/texts.h"
+#include "entry/entry.h"
+#include "entry/texts.h"
 #include "platform/failure.h"
 #include "support/fake_console.h"
 

@@ -1,0 +1,150 @@
+#include "commands/commands.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "data/data_file_state.h"
+#include "data/data_files.h"
+#include "data/record_file.h"
+#include "edit_texts.h"
+#include "exports.h"
+#include "import_routines.h"
+#include "page_file.h"
+#include "pages/champion_page.h"
+#include "pages/field_reading.h"
+#include "pages/page_reader.h"
+#include "pages/top_ten_page.h"
+#include "pages/user_page.h"
+#include "platform/failure.h"
+#include "run/console_ops.h"
+
+namespace kvmaint {
+
+namespace {
+
+using namespace edit_texts;
+
+// Thrown by the check before the write, out of the import, when the data file is no longer the
+// one the page was made from.
+struct DataFileChanged {
+  std::string name;
+};
+
+// Taken before the page is read, so that a write in between counts as a change. Building the
+// page opens the data file, which creates a missing one: the state must be that file's.
+DataFileState RememberDataFile(FileSystem& fs, const std::string& name) {
+  fs.Open(name, OpenMode::kDataFileOrReadOnly)->Close();
+  return ReadDataFileState(fs, name);
+}
+
+std::string KindName(PageKind kind) {
+  for (const auto& entry : kKindNames) {
+    if (entry.kind == kind) {
+      return std::string(entry.name);
+    }
+  }
+  return {};
+}
+
+void WritePrivatePage(FileSystem& folder, const std::string& name, const std::string& bytes) {
+  std::unique_ptr<File> file = folder.Open(name, OpenMode::kCreateTruncate);
+  file->WriteAt(0, bytes.data(), bytes.size());
+  file->Close();
+}
+
+// IMPORT of the edited page, from record buffers as a run of IMPORT has them: zero bytes, so
+// that the user import writes zero into the fields its page does not carry.
+ImportOutcome ImportEditedPage(Session& session, File& edited, PageKind kind,
+                               const DataFileState& before) {
+  PageRead read = ReadExchangePage(edited, session.page, std::string(kEditedPage));
+  if (!read.kind) {
+    Tell(session.console, read.refusal);
+    return ImportOutcome::kRefused;
+  }
+  if (*read.kind != kind) {
+    // The data file remembered is the edited kind's; another kind's file was never looked at.
+    Tell(session.console, std::string(kNoLongerHead) + KindName(kind) + std::string(kNoLongerTail));
+    return ImportOutcome::kRefused;
+  }
+  session.current_user = UserRecord();
+  session.current_champions = ChampionRecord();
+  session.current_top_ten = TopTenEntry();
+  ImportOptions options{
+      .names_exchange_file = false,
+      .before_write =
+          [&session, &before](const std::string& data_file) {
+            if (ReadDataFileState(session.fs, data_file) != before) {
+              throw DataFileChanged{data_file};
+            }
+          },
+  };
+  return ImportPage(session, kind, options);
+}
+
+// The page built in session.page goes through the operator's editor and, checked, into its data
+// file; `before` is that file as it was when the page was made.
+void EditPage(Session& session, PageKind kind, const DataFileState& before) {
+  Console& console = session.console;
+  PrivateFile page_file;
+  std::unique_ptr<FileSystem> folder = MakeRealFileSystem(page_file.folder());
+  const std::string exported = PageFileBytes(session.page, PageLines(kind));
+  WritePrivatePage(*folder, page_file.name(), exported);
+  for (;;) {
+    session.editor.Edit(page_file.path());
+    std::unique_ptr<File> edited = folder->Open(page_file.name(), OpenMode::kReadOnly);
+    if (FileHolds(*edited, exported)) {
+      Tell(console, kNoChanges);
+      return;
+    }
+    ImportOutcome outcome;
+    try {
+      outcome = ImportEditedPage(session, *edited, kind, before);
+    } catch (const DataFileChanged& changed) {
+      const std::string name = session.fs.StoredName(changed.name);
+      Tell(console, name + std::string(kChangedMeanwhile));
+      Tell(console, kUpdateAborted);
+      page_file.Keep();
+      throw Failure(name + std::string(kKeptHead) + page_file.path());
+    }
+    if (outcome != ImportOutcome::kRefused) {
+      return;
+    }
+    edited->Close();
+    if (!Ask(console, kEditAgain)) {
+      Tell(console, kEditAborted);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void EditUser(Session& session, std::string_view name) {
+  const DataFileState before = RememberDataFile(session.fs, kUserFile);
+  FillUserTemplate(session.page);
+  if (!FillUserPage(session, name)) {
+    return;
+  }
+  EditPage(session, PageKind::kUser, before);
+}
+
+void EditChampions(Session& session, std::string_view /*argument*/) {
+  const DataFileState before = RememberDataFile(session.fs, kChampionFile);
+  FillChampionTemplate(session.page);
+  FillChampionPage(session);
+  EditPage(session, PageKind::kChampion, before);
+}
+
+void EditTopTen(Session& session, std::string_view /*argument*/) {
+  const DataFileState before = RememberDataFile(session.fs, kTopTenFile);
+  FillTopTenTemplate(session.page);
+  RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileOrReadOnly);
+  for (int rank = 1; rank <= kTopTenRanks; ++rank) {
+    FillTopTenRank(session, top_ten, rank);
+  }
+  top_ten.Close();
+  EditPage(session, PageKind::kTopTen, before);
+}
+
+}  // namespace kvmaint

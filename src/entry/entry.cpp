@@ -1,0 +1,80 @@
+#include "entry/entry.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "command_table.h"
+#include "data/data_files.h"
+#include "entry/dispatch.h"
+#include "entry/texts.h"
+#include "platform/failure.h"
+#include "run/console_ops.h"
+#include "run/session.h"
+#include "version.h"
+
+namespace kvmaint {
+
+namespace {
+
+// Bits 0-3 the foreground, bit 7 blinking for 16..31, bits 4-6 the background.
+uint8_t TextAttribute(int foreground, int background) {
+  return static_cast<uint8_t>((foreground & 0x0F) | ((foreground & 0x10) << 3) |
+                              ((background & 0x07) << 4));
+}
+
+void ShowUsage(Console& console) {
+  for (std::string_view line : kUsageHead) {
+    WriteLine(console, line);
+  }
+  std::vector<UsageLine> lines;
+  for (const CommandRow& row : CommandTable()) {
+    lines.insert(lines.end(), row.usage.begin(), row.usage.end());
+  }
+  std::sort(lines.begin(), lines.end(),
+            [](const UsageLine& a, const UsageLine& b) { return a.place < b.place; });
+  for (const UsageLine& line : lines) {
+    WriteLine(console, line.text);
+  }
+  for (std::string_view line : kUsageFoot) {
+    WriteLine(console, line);
+  }
+}
+
+void RunCommand(const ChosenCommand& command, Session& session) {
+  if (command.run == nullptr) {
+    ShowUsage(session.console);
+    return;
+  }
+  command.run(session, command.argument);
+}
+
+}  // namespace
+
+int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Console& console,
+               Editor& editor) {
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    // A Linux-style line for scripts, not one of the DOS console texts.
+    console.Write(std::string("kvmaint ") + kVersion + "\n");
+    console.Flush();
+    return 0;
+  }
+  Session session{fs, console, editor, {}, {}, {}, {}, TextAttribute(7, 0)};
+  console.ClearScreen(session.text_attribute);
+  WriteText(console, kGameTitle);
+  WriteLine(console, kBannerTitleTail);
+  WriteLine(console, kBannerNotice);
+  int status = 0;
+  try {
+    RunCommand(ChooseCommand(MakeCommandText(arguments)), session);
+    session.text_attribute = TextAttribute(7, 0);
+  } catch (const RunEnded&) {
+    // The command has said its last word; the run ends normally.
+  } catch (const Failure& failure) {
+    console.WriteError(std::string("kvmaint: ") + failure.what());
+    status = 1;
+  }
+  console.Flush();
+  return status;
+}
+
+}  // namespace kvmaint

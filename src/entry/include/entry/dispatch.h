@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/commands.h"
+
+namespace kvmaint {
+
+// What a command line can run: each command of the command table, the page commands once per
+// page kind, and the usage screen.
+enum class CommandKind {
+  kUsage,
+  kImport,
+  kExportUser,
+  kExportChampions,
+  kExportTopTen,
+  kReset,
+  kDelete,
+  kList,
+  kEditUser,
+  kEditChampions,
+  kEditTopTen,
+};
+
+struct ChosenCommand {
+  CommandKind kind = CommandKind::kUsage;
+  std::string argument;           // the player's name, for the commands that take one
+  CommandFunction run = nullptr;  // nullptr for the usage screen
+  friend bool operator==(const ChosenCommand&, const ChosenCommand&) = default;
+};
+
+// The arguments joined with single blanks, leading blanks and tabs removed, a-z upper-cased.
+std::string MakeCommandText(const std::vector<std::string>& arguments);
+// Picks the command by the first keyword found, in the command table's order.
+ChosenCommand ChooseCommand(std::string_view command_text);
+
+}  // namespace kvmaint

@@ -1,0 +1,24 @@
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "entry/entry.h"
+#include "platform/console.h"
+#include "platform/editor.h"
+#include "platform/file_names.h"
+#include "platform/file_system.h"
+#include "platform/system_console.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::unique_ptr<kvmaint::Console> console = kvmaint::MakeSystemConsole();
+  try {
+    auto fs = kvmaint::MakeCaseFoldingFileSystem(kvmaint::MakeRealFileSystem("."));
+    auto editor = kvmaint::MakeSystemEditor(*console);
+    return kvmaint::RunKvmaint(arguments, *fs, *console, *editor);
+  } catch (const std::exception& failure) {
+    console->WriteError(std::string("kvmaint: ") + failure.what());
+    return 1;
+  }
+}

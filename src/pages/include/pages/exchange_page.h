@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace kvmaint {
+
+// A field's place on a page: its line (for a per-day or per-rank field, the offset added to the
+// day or rank), first column (1-based) and width.
+struct PageField {
+  int line;
+  int column;
+  int width;
+};
+
+// The page of the exchange file: 53 lines of exactly 78 single-byte characters, no terminators,
+// NUL bytes until something is put in. Each page kind uses lines 1..N.
+class ExchangePage {
+ public:
+  static constexpr int kLines = 53;
+  static constexpr int kColumns = 78;
+
+  ExchangePage();
+  // The first 78 characters of the text, padded with blanks.
+  void SetPageLine(int line, std::string_view text);
+  // Overwrites at most `width` columns from `column` on (1-based), never past column 78.
+  void PutPageField(int line, int column, int width, std::string_view text);
+  // The same for a field of a page layout, `offset` lines down (a day or a rank).
+  void PutPageField(const PageField& field, std::string_view text, int offset = 0) {
+    PutPageField(field.line + offset, field.column, field.width, text);
+  }
+  // Columns column..column+width-1 as they stand.
+  std::string_view ReadPageField(int line, int column, int width) const;
+  // All 78 columns.
+  std::string_view Line(int line) const;
+  // The line as the page file holds it: its 78 columns and CR LF.
+  std::string FileLine(int line) const;
+
+ private:
+  std::array<std::array<char, kColumns>, kLines> lines_;
+};
+
+inline const std::string kDashLine(78, '-');
+
+}  // namespace kvmaint
