@@ -45,8 +45,8 @@ void FieldReader::Remember(int line, std::string_view text) {
 void FieldReader::TellMisfits(Console& console) const {
   WriteLine(console);
   for (const Misfit& misfit : misfits_) {
-    WriteLine(console, "Page Line " + std::to_string(misfit.line) + ": \"" + misfit.text +
-                           "\" Is Out Of Range For Its Field.");
+    WriteLine(console, "Page Line " + std::to_string(misfit.line) + ": \"" +
+                           Shown(console, misfit.text) + "\" Is Out Of Range For Its Field.");
   }
   Tell(console, kUpdateAborted);
 }
