@@ -21,14 +21,9 @@ class FakeConsole : public Console {
   void WriteError(std::string_view line) override;
   void ReleaseTerminal() override { ++released_; }
   void ReclaimTerminal() override { ++reclaimed_; }
-  bool ShowsOnTerminal() override { return on_terminal_; }
-  bool UsesUtf8() override { return utf8_; }
-
-  // A terminal in a UTF-8 locale or another one; by default standard output is a pipe.
-  void ActAsTerminal(bool utf8) {
-    on_terminal_ = true;
-    utf8_ = utf8;
-  }
+  // Standard output is a pipe, in a locale that is not UTF-8.
+  bool ShowsOnTerminal() override { return false; }
+  bool UsesUtf8() override { return false; }
 
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
@@ -46,8 +41,6 @@ class FakeConsole : public Console {
   int cleared_with_ = -1;
   int released_ = 0;
   int reclaimed_ = 0;
-  bool on_terminal_ = false;
-  bool utf8_ = false;
 };
 
 }  // namespace kvmaint::testing
