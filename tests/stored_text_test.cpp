@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/code_page.h"
 #include "data/records.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
@@ -32,6 +33,23 @@ std::string UserFile(const std::vector<std::string>& names) {
     records[i].SetFullName(names[i]);
   }
   return testing::Bytes(records);
+}
+
+// Every byte has its own glyph, which converts back to it, and no terminal view of a byte holds
+// a control byte.
+TEST(StoredTextTest, EveryByteHasAGlyphOfItsOwn) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const std::string byte(1, static_cast<char>(b));
+    CodePageText back = Utf8ToCodePage(CodePageToUtf8(byte));
+    EXPECT_TRUE(back.converted);
+    EXPECT_EQ(back.bytes, byte);
+    for (TextView view : {TextView::kCodePage437, TextView::kAscii}) {
+      for (char c : ShowStoredText(byte, view)) {
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F);
+      }
+    }
+  }
 }
 
 struct ScreenCase {
