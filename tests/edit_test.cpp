@@ -717,6 +717,28 @@ TEST(EditTest, GivesAUtf8EditorThePageInUtf8AndTakesItBackIntoTheCodePage) {
   }
 }
 
+// The page kept when the data file changed meanwhile is for IMPORT, so it is in the code page.
+TEST(EditTest, KeepsAUtf8EditorsPageInTheCodePage) {
+  if (!testing::LocaleInstalled(kUtf8Locale)) {
+    GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
+  }
+  const std::map<std::string, std::string> players = {{"KARVELON.DAT", CodePagePlayers()}};
+  const std::string page = RunOnCopy({"export", kCodePageName}, {}, players).files.at("EXPORT.TXT");
+  EditBench bench;
+  WriteFiles(bench.game(), players);
+  TempFolder edits;
+  edits.Write("page", WithWins42(InUtf8(page)));
+  RunResult edit = bench.Edit({"edit", kCodePageName},
+                              {"from:" + edits.PathOf("page") + ",poke:KARVELON.DAT:10:X"}, "Y",
+                              {{"LC_ALL", kUtf8Locale}});
+
+  EXPECT_EQ(edit.status, 1);
+  const std::string kept = bench.LogLine("path", 1);
+  EXPECT_EQ(edit.err, "kvmaint: KARVELON.DAT changed during the edit; the edited page is kept in " +
+                          kept + "\n");
+  EXPECT_EQ(bench.tmp().Read(kept.substr(kept.rfind('/') + 1)), WithWins42(page));
+}
+
 TEST(EditTest, RefusesACharacterTheCodePageCannotStoreAndOffersToEditAgain) {
   if (!testing::LocaleInstalled(kUtf8Locale)) {
     GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
@@ -745,9 +767,8 @@ TEST(EditTest, RefusesACharacterTheCodePageCannotStoreAndOffersToEditAgain) {
                                 {{"LC_ALL", kUtf8Locale}});
 
     EXPECT_EQ(edit.status, 0) << edit.err;
-    EXPECT_TRUE(edit.out.ends_with("\r\n" + c.refusal +
-                                   "\r\n\r\nUpdate Aborted, Nothing Changed." + kEditAgain +
-                                   kEditAborted))
+    EXPECT_TRUE(edit.out.ends_with("\r\n" + c.refusal + "\r\n\r\nUpdate Aborted, Nothing Changed." +
+                                   kEditAgain + kEditAborted))
         << edit.out;
     EXPECT_FALSE(bench.Called(2));
     std::map<std::string, std::string> files = bench.game().Snapshot();

@@ -81,9 +81,9 @@ ImportOutcome ImportEditedPage(Session& session, File& edited, PageKind kind,
   return ImportPage(session, kind, options);
 }
 
-// The edited page in the code page; nullptr, told, when a character of the UTF-8 the editor
-// wrote has no code page byte or is no character at all.
-std::unique_ptr<File> InCodePage(Console& console, File& edited, const std::string& name) {
+// The edited page in the code page; without its file, told, when a character of the UTF-8 the
+// editor wrote has no code page byte or is no character at all.
+CodePagePage InCodePage(Console& console, File& edited, const std::string& name) {
   CodePagePage page = ReadUtf8PageFile(edited, name);
   if (!page.file) {
     Tell(console, std::string(kAtLine) + std::to_string(page.line) + std::string(kAtColumn) +
@@ -91,7 +91,7 @@ std::unique_ptr<File> InCodePage(Console& console, File& edited, const std::stri
                       std::string(page.valid_utf8 ? kNoCodePageByte : kNotUtf8));
     Tell(console, kUpdateAborted);
   }
-  return std::move(page.file);
+  return page;
 }
 
 // The page built in session.page goes through the operator's editor and, checked, into its data
@@ -113,10 +113,10 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       return;
     }
     File* page = edited.get();
-    std::unique_ptr<File> converted;
+    CodePagePage converted;
     if (utf8) {
       converted = InCodePage(console, *edited, page_file.name());
-      page = converted.get();
+      page = converted.file.get();
     }
     ImportOutcome outcome = ImportOutcome::kRefused;
     try {
@@ -127,6 +127,11 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       const std::string name = session.fs.StoredName(changed.name);
       Tell(console, name + std::string(kChangedMeanwhile));
       Tell(console, kUpdateAborted);
+      if (utf8) {
+        // IMPORT reads the kept page as EXPORT.TXT, which is in the code page.
+        edited->Close();
+        WritePrivatePage(*folder, page_file.name(), converted.bytes);
+      }
       page_file.Keep();
       throw Failure(name + std::string(kKeptHead) + page_file.path());
     }

@@ -98,7 +98,8 @@ CodePagePage ReadUtf8PageFile(File& edited, const std::string& name) {
   CodePageText converted = Utf8ToCodePage(text);
   CodePagePage page;
   if (converted.converted) {
-    page.file = std::make_unique<BytesFile>(std::move(converted.bytes), name);
+    page.bytes = std::move(converted.bytes);
+    page.file = std::make_unique<BytesFile>(page.bytes, name);
     return page;
   }
   page.valid_utf8 = converted.valid_utf8;

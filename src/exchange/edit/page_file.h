@@ -25,6 +25,7 @@ bool FileHolds(File& file, std::string_view bytes);
 // counts them) and the column in characters, both from 1.
 struct CodePagePage {
   std::unique_ptr<File> file;  // nullptr when a character could not be converted
+  std::string bytes;           // what the file holds
   int line = 0;
   int column = 0;
   bool valid_utf8 = false;  // whether that character was UTF-8 (with no code page byte) at all
