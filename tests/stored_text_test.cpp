@@ -52,6 +52,15 @@ TEST(StoredTextTest, EveryByteHasAGlyphOfItsOwn) {
   }
 }
 
+// EXPORT's page of ANNA, its monthly wins (line 12, columns 33 to 39) holding 99999 and ESC [.
+std::string PageWithEscapeInAValue() {
+  TempFolder folder;
+  folder.Write("KARVELON.DAT", UserFile({"ANNA"}));
+  RunBinary(folder.path(), {"export", "anna"});
+  std::string page = folder.Read("EXPORT.TXT");
+  return page.replace(page.find("[", page.find("MONTHLY WINS")) + 1, 7, "99999\x1b[");
+}
+
 struct ScreenCase {
   const char* what;
   const char* locale;
@@ -59,6 +68,7 @@ struct ScreenCase {
   std::vector<std::string> names;
   std::vector<std::string> shown;
   std::vector<std::string> not_shown;
+  std::string page = {};  // EXPORT.TXT, when not empty
 };
 
 // On a terminal, stored text and names said back reach the screen only as glyphs or '?'.
@@ -92,12 +102,22 @@ TEST(StoredTextTest, ATerminalShowsStoredTextAsCodePageGlyphsOrQuestionMarks) {
        {"ANNA"},
        {"Searching For: ?[5M\r", "?[5M Record Not Found.\r"},
        {"\x1b[5M"}},
+      {"a page's value said back by IMPORT",
+       kUtf8Locale,
+       {"import"},
+       {"ANNA"},
+       {"Page Line 12: \"99999←[\" Is Out Of Range For Its Field.\r"},
+       {"99999\x1b"},
+       PageWithEscapeInAValue()},
   };
   for (const ScreenCase& c : kCases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     const std::string users = UserFile(c.names);
     folder.Write("KARVELON.DAT", users);
+    if (!c.page.empty()) {
+      folder.Write("EXPORT.TXT", c.page);
+    }
     TerminalRun::Options options;
     options.environment = {{"LC_ALL", c.locale}};
     TerminalRun run(folder.path(), c.arguments, FreshTerminalSettings(), options);
