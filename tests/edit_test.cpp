@@ -682,7 +682,7 @@ TEST(EditTest, GivesAUtf8EditorThePageInUtf8AndTakesItBackIntoTheCodePage) {
   struct Case {
     const char* what;
     const char* locale;
-    std::string edited;  // in the locale's form; empty: left as it was
+    std::string edited;  // in the locale's form; empty: left as it was, so nothing is asked
     std::string seen;    // what the editor is given
   };
   const Case kCases[] = {
@@ -697,7 +697,8 @@ TEST(EditTest, GivesAUtf8EditorThePageInUtf8AndTakesItBackIntoTheCodePage) {
     TempFolder edits;
     edits.Write("page", c.edited);
     const std::string work = c.edited.empty() ? "keep" : "from:" + edits.PathOf("page");
-    RunResult edit = bench.Edit({"edit", kCodePageName}, {work}, "Y", {{"LC_ALL", c.locale}});
+    RunResult edit = bench.Edit({"edit", kCodePageName}, {work}, c.edited.empty() ? "" : "Y",
+                                {{"LC_ALL", c.locale}});
 
     EXPECT_EQ(edit.status, 0) << edit.err;
     EXPECT_EQ(bench.Log("seen", 1), c.seen);

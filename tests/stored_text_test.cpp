@@ -68,6 +68,7 @@ struct ScreenCase {
   std::vector<std::string> names;
   std::vector<std::string> shown;
   std::vector<std::string> not_shown;
+  std::string keys = {};  // for a run that asks
   std::string page = {};  // EXPORT.TXT, when not empty
 };
 
@@ -95,7 +96,8 @@ TEST(StoredTextTest, ATerminalShowsStoredTextAsCodePageGlyphsOrQuestionMarks) {
        {"delete", "JOSÉ"},
        {"ANNA", "JOS\x90"},
        {"Searching For: JOSÉ\r", "Found JOSÉ At Record #2\r"},
-       {"\x90"}},
+       {"\x90"},
+       "n"},
       {"an escape sequence typed as a name is said back harmless",
        "C",
        {"delete", "\x1b[5m"},
@@ -108,6 +110,7 @@ TEST(StoredTextTest, ATerminalShowsStoredTextAsCodePageGlyphsOrQuestionMarks) {
        {"ANNA"},
        {"Page Line 12: \"99999←[\" Is Out Of Range For Its Field.\r"},
        {"99999\x1b"},
+       {},
        PageWithEscapeInAValue()},
   };
   for (const ScreenCase& c : kCases) {
@@ -122,7 +125,7 @@ TEST(StoredTextTest, ATerminalShowsStoredTextAsCodePageGlyphsOrQuestionMarks) {
     options.environment = {{"LC_ALL", c.locale}};
     TerminalRun run(folder.path(), c.arguments, FreshTerminalSettings(), options);
     ASSERT_TRUE(run.started());
-    run.Type("n");
+    run.Type(c.keys);
     int status = run.End();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.shown();
     for (const std::string& text : c.shown) {
@@ -147,7 +150,7 @@ TEST(StoredTextTest, APipeGetsTheBytesAsStored) {
     EXPECT_NE(list.out.find("\r\nRecord #01  " + stored_name + "\r\n"), std::string::npos)
         << list.out;
     RunResult deleted =
-        RunBinary(folder.path(), {"delete", "\x1b[5m\x82"}, "n", {{"LC_ALL", locale}});
+        RunBinary(folder.path(), {"delete", "\x1b[5m\x82"}, {}, {{"LC_ALL", locale}});
     EXPECT_NE(deleted.out.find("\r\n\x1b[5M\x82 Record Not Found.\r\n"), std::string::npos)
         << deleted.out;
   }
@@ -159,6 +162,7 @@ struct LookupCase {
   std::vector<std::string> names;
   std::string typed;
   std::string found;  // the line that tells the match, or that there is none
+  std::string keys;   // the answer to the question, when there is a match
 };
 
 // The typed bytes first; then, in a UTF-8 locale, the name in the code page.
@@ -167,25 +171,28 @@ TEST(StoredTextTest, FindsATypedUtf8NameInTheCodePage) {
     GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
   }
   const LookupCase kCases[] = {
-      {"UTF-8 locale", kUtf8Locale, {"ANNA", "JOS\x90"}, "JOSÉ", "Found JOS\x90 At Record #2"},
-      {"the C locale: bytes only", "C", {"ANNA", "JOS\x90"}, "JOSÉ", "JOSÉ Record Not Found."},
+      {"UTF-8 locale", kUtf8Locale, {"ANNA", "JOS\x90"}, "JOSÉ", "Found JOS\x90 At Record #2", "n"},
+      {"the C locale: bytes only", "C", {"ANNA", "JOS\x90"}, "JOSÉ", "JOSÉ Record Not Found.", ""},
       {"the typed bytes come first",
        kUtf8Locale,
        {"JOS\x90", "JOSÉ"},
        "JOSÉ",
-       "Found JOSÉ At Record #2"},
+       "Found JOSÉ At Record #2",
+       "n"},
       {"a character with no code page byte matches none",
        kUtf8Locale,
        {"ZO\x89"},
        "ZOË",
-       "ZOË Record Not Found."},
+       "ZOË Record Not Found.",
+       ""},
   };
   for (const LookupCase& c : kCases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     const std::string users = UserFile(c.names);
     folder.Write("KARVELON.DAT", users);
-    RunResult result = RunBinary(folder.path(), {"delete", c.typed}, "n", {{"LC_ALL", c.locale}});
+    RunResult result =
+        RunBinary(folder.path(), {"delete", c.typed}, c.keys, {{"LC_ALL", c.locale}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("\r\n" + c.found + "\r\n"), std::string::npos) << result.out;
     EXPECT_EQ(folder.Read("KARVELON.DAT"), users);
