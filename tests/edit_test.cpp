@@ -68,6 +68,7 @@ for step in $work; do
     cut) head -n "$2" "$page" > "$here/new" && cat "$here/new" > "$page" ;;
     lf) tr -d '\r' < "$page" > "$here/new" && cat "$here/new" > "$page" ;;
     orig) cat "$here/seen.1" > "$page" ;;
+    from) cat "$2" > "$page" ;;
     rewrite) cp "$page" "$here/new" && mv "$here/new" "$page" ;;
     poke) text "$4" | dd of="$2" bs=1 seek="$3" conv=notrunc 2>/dev/null ;;
     replace) cp "$2" "$2.new" && mv "$2.new" "$2" ;;
@@ -216,12 +217,15 @@ class EditBench {
 
   // The binary in the game folder with the test editor doing `works`, one per call.
   RunResult Edit(const std::vector<std::string>& arguments, const std::vector<std::string>& works,
-                 const std::string& keys = {}) const {
+                 const std::string& keys = {},
+                 std::map<std::string, std::string> environment = {}) const {
     std::string editor = Script();
     for (const std::string& work : works) {
       editor += " " + work;
     }
-    return Run(arguments, keys, {{"VISUAL", ""}, {"EDITOR", editor}});
+    environment["VISUAL"] = "";
+    environment["EDITOR"] = editor;
+    return Run(arguments, keys, std::move(environment));
   }
 
   RunResult Run(const std::vector<std::string>& arguments, const std::string& keys,
@@ -621,6 +625,158 @@ uint64_t DigestOf(std::string_view bytes, size_t piece) {
     digest.Add({reinterpret_cast<const uint8_t*>(part.data()), part.size()});
   }
   return digest.Value();
+}
+
+// 10. In a UTF-8 locale the editor gets the page in UTF-8, each code page byte as its glyph
+// (NUL stays NUL), and what it leaves goes back into the code page: the data file gets what IMPORT
+// of that page in the code page writes. EXPORT.TXT is never touched.
+
+constexpr char kUtf8Locale[] = "C.UTF-8";
+// A code page letter (0x90, É) and control bytes (ESC, 0x01, 0x7F) in the name, 0x15 and a NUL
+// in the date.
+const std::string kCodePageName = "JOS\x90 \x1b\x01\x7f";
+const std::string kUtf8Name = "JOSÉ ←☺⌂";  // columns 33 to 40 of line 11
+const std::string kCodePageDate(
+    "12\x15"
+    "21\0"
+    "2026",
+    10);
+const std::string kUtf8Date = std::string("12§21") + std::string(1, '\0') + "2026";
+
+std::string CodePagePlayers() {
+  UserRecord player = MakePlayer("", 2);
+  player.SetFullName(kCodePageName);
+  player.SetLastPlayDate(kCodePageDate);
+  return Bytes(std::vector<UserRecord>{MakePlayer("MARY JONES", 1), player});
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The code page page EXPORT writes, in UTF-8 as the test spells its characters.
+std::string InUtf8(const std::string& page) {
+  return Replaced(Replaced(page, kCodePageName, kUtf8Name), kCodePageDate, kUtf8Date);
+}
+
+// Line 12 holds the monthly wins in columns 33 to 39, in plain ASCII in either form.
+std::string WithWins42(const std::string& page) {
+  std::string changed = page;
+  size_t line_12 = 0;
+  for (int line = 1; line < 12; ++line) {
+    line_12 = changed.find("\r\n", line_12) + 2;
+  }
+  return changed.replace(line_12 + 32, 7, "42     ");
+}
+
+TEST(EditTest, GivesAUtf8EditorThePageInUtf8AndTakesItBackIntoTheCodePage) {
+  if (!testing::LocaleInstalled(kUtf8Locale)) {
+    GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
+  }
+  const std::map<std::string, std::string> players = {{"KARVELON.DAT", CodePagePlayers()}};
+  const Reference exported = RunOnCopy({"export", kCodePageName}, {}, players);
+  const std::string page = exported.files.at("EXPORT.TXT");
+  ASSERT_NE(page.find("[" + kCodePageName), std::string::npos);  // EXPORT's own code page bytes
+  struct Case {
+    const char* what;
+    const char* locale;
+    std::string edited;  // in the locale's form; empty: left as it was, so nothing is asked
+    std::string seen;    // what the editor is given
+  };
+  const Case kCases[] = {
+      {"UTF-8, left as it was", kUtf8Locale, "", InUtf8(page)},
+      {"UTF-8, a field changed", kUtf8Locale, WithWins42(InUtf8(page)), InUtf8(page)},
+      {"the C locale: the code page", "C", "", page},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    WriteFiles(bench.game(), players);
+    TempFolder edits;
+    edits.Write("page", c.edited);
+    const std::string work = c.edited.empty() ? "keep" : "from:" + edits.PathOf("page");
+    RunResult edit = bench.Edit({"edit", kCodePageName}, {work}, c.edited.empty() ? "" : "Y",
+                                {{"LC_ALL", c.locale}});
+
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_EQ(bench.Log("seen", 1), c.seen);
+    std::map<std::string, std::string> files = bench.game().Snapshot();
+    EXPECT_EQ(files.at("EXPORT.TXT"), GameFiles().at("EXPORT.TXT"));
+    if (c.edited.empty()) {
+      EXPECT_TRUE(edit.out.ends_with(kNoChanges)) << edit.out;
+      EXPECT_EQ(files.at("KARVELON.DAT"), players.at("KARVELON.DAT"));
+    } else {
+      Reference imported =
+          RunOnCopy({"import"}, "Y", {{"EXPORT.TXT", WithWins42(page)}, *players.begin()});
+      EXPECT_TRUE(edit.out.ends_with(kUpdated + std::string("\r\n"))) << edit.out;
+      EXPECT_EQ(files.at("KARVELON.DAT"), imported.files.at("KARVELON.DAT"));
+      EXPECT_NE(files.at("KARVELON.DAT").find(kCodePageName), std::string::npos);
+    }
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+// The page kept when the data file changed meanwhile is for IMPORT, so it is in the code page.
+TEST(EditTest, KeepsAUtf8EditorsPageInTheCodePage) {
+  if (!testing::LocaleInstalled(kUtf8Locale)) {
+    GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
+  }
+  const std::map<std::string, std::string> players = {{"KARVELON.DAT", CodePagePlayers()}};
+  const std::string page = RunOnCopy({"export", kCodePageName}, {}, players).files.at("EXPORT.TXT");
+  EditBench bench;
+  WriteFiles(bench.game(), players);
+  TempFolder edits;
+  edits.Write("page", WithWins42(InUtf8(page)));
+  RunResult edit = bench.Edit({"edit", kCodePageName},
+                              {"from:" + edits.PathOf("page") + ",poke:KARVELON.DAT:10:X"}, "Y",
+                              {{"LC_ALL", kUtf8Locale}});
+
+  EXPECT_EQ(edit.status, 1);
+  const std::string kept = bench.LogLine("path", 1);
+  EXPECT_EQ(edit.err, "kvmaint: KARVELON.DAT changed during the edit; the edited page is kept in " +
+                          kept + "\n");
+  EXPECT_EQ(bench.tmp().Read(kept.substr(kept.rfind('/') + 1)), WithWins42(page));
+}
+
+TEST(EditTest, RefusesACharacterTheCodePageCannotStoreAndOffersToEditAgain) {
+  if (!testing::LocaleInstalled(kUtf8Locale)) {
+    GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
+  }
+  const std::map<std::string, std::string> players = {{"KARVELON.DAT", CodePagePlayers()}};
+  const std::string page =
+      InUtf8(RunOnCopy({"export", kCodePageName}, {}, players).files.at("EXPORT.TXT"));
+  struct Case {
+    const char* what;
+    std::string character;  // in place of the name's ⌂, column 40 of line 11
+    std::string refusal;
+  };
+  const Case kCases[] = {
+      {"a character outside code page 437", "€",
+       "Line 11, Column 40 Of The Edited Page Holds A Character Code Page 437 Cannot Store."},
+      {"a byte that is not UTF-8", "\xFF",
+       "Line 11, Column 40 Of The Edited Page Is Not Valid UTF-8 Text."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    WriteFiles(bench.game(), players);
+    TempFolder edits;
+    edits.Write("page", Replaced(WithWins42(page), "⌂", c.character));
+    RunResult edit = bench.Edit({"edit", kCodePageName}, {"from:" + edits.PathOf("page")}, "N",
+                                {{"LC_ALL", kUtf8Locale}});
+
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_TRUE(edit.out.ends_with("\r\n" + c.refusal + "\r\n\r\nUpdate Aborted, Nothing Changed." +
+                                   kEditAgain + kEditAborted))
+        << edit.out;
+    EXPECT_FALSE(bench.Called(2));
+    std::map<std::string, std::string> files = bench.game().Snapshot();
+    EXPECT_EQ(files.at("KARVELON.DAT"), players.at("KARVELON.DAT"));
+    EXPECT_EQ(files.at("EXPORT.TXT"), GameFiles().at("EXPORT.TXT"));
+    EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
 }
 
 // The digest that tells a changed data file: fed in pieces as the file is read, it is the same

@@ -132,14 +132,15 @@ void DeleteUser(Session& session, std::string_view name) {
   Tell(console,
        "Opening " + std::string(kGameTitle) + "'s " + std::string(kDataBaseName) + ".DAT File.");
   RecordFile users(session.fs, kUserFile, kUserRecordLength);
+  const TypedName key = MakeTypedName(name, console.UsesUtf8());
   WriteLine(console);
   WriteText(console, "Searching For: ");
-  WriteLine(console, name);
-  const int16_t n = FindUserByName(users, name, session.current_user);
+  WriteLine(console, ShownName(console, key));
+  const int16_t n = FindUserByTypedName(users, key, session.current_user);
   users.Close();
   if (n == 0) {
     WriteLine(console);
-    WriteText(console, name);
+    WriteText(console, ShownName(console, key));
     WriteLine(console, " Record Not Found.");
     Tell(console, kAborted);
     return;
@@ -147,7 +148,7 @@ void DeleteUser(Session& session, std::string_view name) {
 
   WriteLine(console);
   WriteText(console, "Found ");
-  WriteText(console, TrimBlanksAndNuls(session.current_user.FullName()));
+  WriteStoredText(console, TrimBlanksAndNuls(session.current_user.FullName()));
   WriteLine(console, " At Record #" + std::to_string(n));
 
   if (!Ask(console, "Delete Record [Y]es / [N]o")) {
@@ -161,7 +162,7 @@ void DeleteUser(Session& session, std::string_view name) {
   ReplaceUserFile(session.fs, n);
 
   WriteLine(console);
-  WriteText(console, name);
+  WriteText(console, ShownName(console, key));
   WriteLine(console, "'s Record Has Been Deleted.");
   WriteLine(console);
   WriteText(console, kDataBaseName);

@@ -82,13 +82,29 @@ ImportOutcome ImportEditedPage(Session& session, File& edited, PageKind kind,
   return ImportPage(session, kind, options);
 }
 
+// The edited page in the code page; without its file, told, when a character of the UTF-8 the
+// editor wrote has no code page byte or is no character at all.
+CodePagePage InCodePage(Console& console, File& edited, const std::string& name) {
+  CodePagePage page = ReadUtf8PageFile(edited, name);
+  if (!page.file) {
+    Tell(console, std::string(kAtLine) + std::to_string(page.line) + std::string(kAtColumn) +
+                      std::to_string(page.column) +
+                      std::string(page.valid_utf8 ? kNoCodePageByte : kNotUtf8));
+    Tell(console, kUpdateAborted);
+  }
+  return page;
+}
+
 // The page built in session.page goes through the operator's editor and, checked, into its data
-// file; `before` is that file as it was when the page was made.
+// file; `before` is that file as it was when the page was made. An editor in a UTF-8 locale is
+// given the page in UTF-8, so that it shows the code page's characters as the game does.
 void EditPage(Session& session, PageKind kind, const DataFileState& before) {
   Console& console = session.console;
   PrivateFile page_file;
   std::unique_ptr<FileSystem> folder = MakeRealFileSystem(page_file.folder());
-  const std::string exported = PageFileBytes(session.page, PageLines(kind));
+  const bool utf8 = console.UsesUtf8();
+  const std::string exported = utf8 ? Utf8PageFileBytes(session.page, PageLines(kind))
+                                    : PageFileBytes(session.page, PageLines(kind));
   WritePrivatePage(*folder, page_file.name(), exported);
   for (;;) {
     session.editor.Edit(page_file.path());
@@ -97,13 +113,26 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       Tell(console, kNoChanges);
       return;
     }
-    ImportOutcome outcome;
+    File* page = edited.get();
+    CodePagePage converted;
+    if (utf8) {
+      converted = InCodePage(console, *edited, page_file.name());
+      page = converted.file.get();
+    }
+    ImportOutcome outcome = ImportOutcome::kRefused;
     try {
-      outcome = ImportEditedPage(session, *edited, kind, before);
+      if (page != nullptr) {
+        outcome = ImportEditedPage(session, *page, kind, before);
+      }
     } catch (const DataFileChanged& changed) {
       const std::string name = session.fs.StoredName(changed.name);
       Tell(console, name + std::string(kChangedMeanwhile));
       Tell(console, kUpdateAborted);
+      if (utf8) {
+        // IMPORT reads the kept page as EXPORT.TXT, which is in the code page.
+        edited->Close();
+        WritePrivatePage(*folder, page_file.name(), converted.bytes);
+      }
       page_file.Keep();
       throw Failure(name + std::string(kKeptHead) + page_file.path());
     }

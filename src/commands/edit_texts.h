@@ -17,6 +17,12 @@ inline constexpr std::string_view kChangedMeanwhile =
 // kNoLongerHead + "<kind>" + kNoLongerTail
 inline constexpr std::string_view kNoLongerHead = "The Edited Page Is No Longer A ";
 inline constexpr std::string_view kNoLongerTail = " Page, Aborting.";
+// In a UTF-8 locale: kAtLine + "<line>" + kAtColumn + "<column>" + kNoCodePageByte or kNotUtf8
+inline constexpr std::string_view kAtLine = "Line ";
+inline constexpr std::string_view kAtColumn = ", Column ";
+inline constexpr std::string_view kNoCodePageByte =
+    " Of The Edited Page Holds A Character Code Page 437 Cannot Store.";
+inline constexpr std::string_view kNotUtf8 = " Of The Edited Page Is Not Valid UTF-8 Text.";
 
 struct KindName {
   PageKind kind;

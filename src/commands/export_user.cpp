@@ -45,10 +45,11 @@ bool FillUserPage(Session& session, std::string_view name) {
   Console& console = session.console;
   // Exporting only reads the user file, so one that refuses writing is read all the same.
   RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
+  const TypedName key = MakeTypedName(name, console.UsesUtf8());
   WriteLine(console);
   WriteText(console, "Searching For: ");
-  WriteLine(console, name);
-  const int16_t record_number = FindUserByName(users, name, session.current_user);
+  WriteLine(console, ShownName(console, key));
+  const int16_t record_number = FindUserByTypedName(users, key, session.current_user);
   users.Close();
   if (record_number == 0) {
     Tell(console, "User Not Found, Aborting Export.");
@@ -71,7 +72,7 @@ void ExportUser(Session& session, std::string_view name) {
   Console& console = session.console;
   WriteLine(console);
   WriteText(console, "Writing EXPORT.TXT File With ");
-  WriteText(console, TrimBlanksAndNuls(session.current_user.FullName()));
+  WriteStoredText(console, TrimBlanksAndNuls(session.current_user.FullName()));
   WriteLine(console, "'s Record.");
   WriteExchangeFile(session, user_page::kLines);
   Tell(console, "Record Written, Now Use Your ASCII Editor To View Or Edit The File.");

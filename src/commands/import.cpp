@@ -10,8 +10,8 @@ namespace kvmaint {
 void TellMisfits(Console& console, const FieldReader& fields) {
   WriteLine(console);
   for (const FieldReader::Misfit& misfit : fields.misfits()) {
-    WriteLine(console, "Page Line " + std::to_string(misfit.line) + ": \"" + misfit.text +
-                           "\" Is Out Of Range For Its Field.");
+    WriteLine(console, "Page Line " + std::to_string(misfit.line) + ": \"" +
+                           Shown(console, misfit.text) + "\" Is Out Of Range For Its Field.");
   }
   Tell(console, kUpdateAborted);
 }

@@ -53,7 +53,7 @@ ImportOutcome ImportUser(Session& session, const ImportOptions& options) {
   WriteText(console, "Found Record #");
   WriteText(console, FormatTrimmedNumber(record_number));
   WriteText(console, " Belonging To ");
-  WriteLine(console, user.FullName());
+  WriteStoredLine(console, user.FullName());
 
   if (record_number < 1) {
     // Record numbers start at 1; anything below would be written outside the file.

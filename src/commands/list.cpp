@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/code_page.h"
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "run/console_ops.h"
@@ -28,7 +29,10 @@ void WriteHeader(Console& console) {
 // 32,767 rows.
 class PageRows {
  public:
-  // Adds "Record #07  ", the name as stored (all 30 characters) and the line end.
+  explicit PageRows(TextView view) : view_(view) {}
+
+  // Adds "Record #07  ", the name as stored (all 30 characters, as the screen shows them) and
+  // the line end.
   void Add(int n, const uint8_t* record) {
     static constexpr std::string_view kLead = "Record #";
     std::memcpy(end_, kLead.data(), kLead.size());
@@ -39,8 +43,14 @@ class PageRows {
     end_ = std::to_chars(end_, end_ + 6, n).ptr;
     *end_++ = ' ';
     *end_++ = ' ';
-    std::memcpy(end_, record, 30);
-    end_ += 30;
+    if (view_ == TextView::kAsStored) {
+      std::memcpy(end_, record, 30);
+      end_ += 30;
+    } else {
+      const std::string shown = ShowStoredText({reinterpret_cast<const char*>(record), 30}, view_);
+      std::memcpy(end_, shown.data(), shown.size());
+      end_ += shown.size();
+    }
     *end_++ = '\r';
     *end_++ = '\n';
   }
@@ -50,7 +60,9 @@ class PageRows {
   }
 
  private:
-  static constexpr size_t kRowSize = 8 + 6 + 2 + 30 + 2;
+  // A name shown on a terminal takes up to three bytes a character.
+  static constexpr size_t kRowSize = 8 + 6 + 2 + 30 * 3 + 2;
+  TextView view_;
   std::array<char, kRowSize * kPageSize> rows_;
   char* end_ = rows_.data();
 };
@@ -64,7 +76,7 @@ void ListUsers(Session& session, std::string_view /*argument*/) {
   WriteHeader(console);
   const int16_t count = users.Count();
   RecordScanner scanner(users);
-  PageRows rows;
+  PageRows rows(StoredTextView(console));
   for (int n = 1; n <= count; ++n) {
     // The name is taken where it lies in the block; the buffer gets the last record only.
     const uint8_t* whole = scanner.Whole(n);

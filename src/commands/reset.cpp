@@ -40,8 +40,8 @@ std::optional<std::string> OtherPlayerAt(Session& session, int16_t n, std::strin
 }
 
 void TellOtherPlayer(Console& console, int16_t n, const std::string& other) {
-  Tell(console,
-       "Record #" + std::to_string(n) + " Of " + kUserFile + " Now Belongs To " + other + ".");
+  Tell(console, "Record #" + std::to_string(n) + " Of " + kUserFile + " Now Belongs To " +
+                    Shown(console, other) + ".");
   Tell(console, kAborted);
 }
 
@@ -58,22 +58,23 @@ void ResetUser(Session& session, std::string_view name) {
 
   // Yesterday's copy is only ever read.
   RecordFile yesterday(session.fs, kPreviousDayFile, kUserRecordLength, OpenMode::kReadOnly);
+  const TypedName key = MakeTypedName(name, console.UsesUtf8());
   WriteLine(console);
   WriteText(console, "Searching For ");
-  WriteLine(console, name);
-  const int16_t n = FindUserByName(yesterday, name, session.current_user);
+  WriteLine(console, ShownName(console, key));
+  const int16_t n = FindUserByTypedName(yesterday, key, session.current_user);
   yesterday.Close();
   if (n == 0) {
     WriteLine(console);
     WriteText(console, "User Name: ");
-    WriteText(console, TrimBlanksAndNuls(name));
+    WriteText(console, TrimBlanksAndNuls(ShownName(console, key)));
     WriteLine(console, " Not Found In Yesterday's File");
     throw RunEnded{};
   }
 
   WriteLine(console);
   WriteText(console, "Found Record #" + std::to_string(n) + " Belonging To ");
-  WriteLine(console, session.current_user.FullName());
+  WriteStoredLine(console, session.current_user.FullName());
 
   // The copy's numbering may be out of date (a deletion since): never overwrite another player.
   std::string player(TrimBlanksAndNuls(session.current_user.FullName()));
@@ -100,7 +101,7 @@ void ResetUser(Session& session, std::string_view name) {
   copy.Close();
   users.Close();
   WriteLine(console);
-  WriteText(console, name);
+  WriteText(console, ShownName(console, key));
   WriteLine(console, "'s Record Has Been Reset To Previous Day.");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/code_page.h"
 #include "data/text_rules.h"
 #include "platform/failure.h"
 
@@ -110,6 +111,25 @@ int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& curr
     }
   }
   return 0;
+}
+
+TypedName MakeTypedName(std::string_view typed, bool utf8_locale) {
+  TypedName name{std::string(typed), std::nullopt};
+  if (utf8_locale) {
+    CodePageText converted = Utf8ToCodePage(typed);
+    if (converted.converted && converted.bytes != name.typed) {
+      name.in_code_page = std::move(converted.bytes);
+    }
+  }
+  return name;
+}
+
+int16_t FindUserByTypedName(RecordFile& file, const TypedName& name, UserRecord& current) {
+  const int16_t n = FindUserByName(file, name.typed, current);
+  if (n != 0 || !name.in_code_page) {
+    return n;
+  }
+  return FindUserByName(file, *name.in_code_page, current);
 }
 
 }  // namespace kvmaint

@@ -1,16 +1,19 @@
 #include "platform/system_console.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/key_decoder.h"
 #include "platform/terminal_codes.h"
@@ -261,6 +264,43 @@ class DescriptorSource : public ByteSource {
   int fd_;
 };
 
+bool IsUtf8Name(std::string_view codeset) {
+  std::string lower;
+  for (char c : codeset) {
+    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return lower == "utf-8" || lower == "utf8";
+}
+
+// The environment's character set, the usual way: the locale that LC_ALL, else LC_CTYPE, else
+// LANG names. The tool itself stays in the C locale, so nothing else it does depends on this.
+bool LocaleUsesUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string before = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    utf8 = IsUtf8Name(nl_langinfo(CODESET));
+  } else {
+    // A locale named but not installed (common in containers): its name still says which
+    // character set the terminal uses, as in "en_US.UTF-8" or "de_DE.utf8@euro".
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(variable);
+      if (name != nullptr && *name != '\0') {
+        break;
+      }
+    }
+    std::string_view locale = name != nullptr ? name : "";
+    size_t dot = locale.find('.');
+    if (dot != std::string_view::npos) {
+      std::string_view codeset = locale.substr(dot + 1);
+      utf8 = IsUtf8Name(codeset.substr(0, codeset.find('@')));
+    }
+  }
+  std::setlocale(LC_CTYPE, before.c_str());
+  return utf8;
+}
+
 class SystemConsole;
 SystemConsole* g_live_console = nullptr;
 void FinishLiveConsole();
@@ -269,7 +309,9 @@ class SystemConsole : public Console {
  public:
   SystemConsole()
       : input_(STDIN_FILENO),
-        keys_(input_, ::isatty(STDIN_FILENO) ? KeyInput::kTerminal : KeyInput::kStream) {
+        keys_(input_, ::isatty(STDIN_FILENO) ? KeyInput::kTerminal : KeyInput::kStream),
+        on_terminal_(::isatty(STDOUT_FILENO) == 1),
+        utf8_(LocaleUsesUtf8()) {
     buffer_.reserve(kOutputBufferSize);
     g_have_terminal = ::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_user_mode) == 0;
     InstallHandlers();
@@ -355,6 +397,9 @@ class SystemConsole : public Console {
     TakeTerminalAgain();
   }
 
+  bool ShowsOnTerminal() override { return on_terminal_; }
+  bool UsesUtf8() override { return utf8_; }
+
   // Idempotent: the destructor and the exit hook both call it.
   void Finish() {
     if (finished_) {
@@ -411,6 +456,8 @@ class SystemConsole : public Console {
   std::string buffer_;
   DescriptorSource input_;
   KeyDecoder keys_;
+  bool on_terminal_;
+  bool utf8_;
   bool screen_looked_up_ = false;
   int screen_fd_ = -1;
   int own_screen_fd_ = -1;

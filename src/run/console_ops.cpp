@@ -14,6 +14,32 @@ void WriteLine(Console& console, std::string_view text) {
   console.Write("\r\n");
 }
 
+TextView StoredTextView(Console& console) {
+  if (!console.ShowsOnTerminal()) {
+    return TextView::kAsStored;
+  }
+  return console.UsesUtf8() ? TextView::kCodePage437 : TextView::kAscii;
+}
+
+std::string Shown(Console& console, std::string_view stored) {
+  return ShowStoredText(stored, StoredTextView(console));
+}
+
+void WriteStoredText(Console& console, std::string_view stored) {
+  WriteText(console, Shown(console, stored));
+}
+
+void WriteStoredLine(Console& console, std::string_view stored) {
+  WriteLine(console, Shown(console, stored));
+}
+
+std::string ShownName(Console& console, const TypedName& name) {
+  if (!console.ShowsOnTerminal()) {
+    return name.typed;
+  }
+  return Shown(console, name.in_code_page.value_or(name.typed));
+}
+
 bool WaitForYesNo(Console& console) {
   for (;;) {
     std::optional<std::string> key = console.ReadKey();

@@ -21,6 +21,9 @@ class FakeConsole : public Console {
   void WriteError(std::string_view line) override;
   void ReleaseTerminal() override { ++released_; }
   void ReclaimTerminal() override { ++reclaimed_; }
+  // Standard output is a pipe, in a locale that is not UTF-8.
+  bool ShowsOnTerminal() override { return false; }
+  bool UsesUtf8() override { return false; }
 
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -95,5 +96,17 @@ class RecordScanner {
 // `current` holds the matching record afterwards; with no match, the last record of the file,
 // or what it held when the file has none.
 int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& current);
+
+// A name the operator typed to look a player up: the bytes as typed and, when the operator's
+// locale is UTF-8, the typed text is UTF-8 and code page 437 holds each of its characters, the
+// name as the game stores it. nullopt where that form is the typed one (plain ASCII).
+struct TypedName {
+  std::string typed;
+  std::optional<std::string> in_code_page;
+};
+TypedName MakeTypedName(std::string_view typed, bool utf8_locale);
+
+// FindUserByName for the bytes as typed, then, when no record holds them, for the code page form.
+int16_t FindUserByTypedName(RecordFile& file, const TypedName& name, UserRecord& current);
 
 }  // namespace kvmaint

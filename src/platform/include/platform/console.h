@@ -28,6 +28,11 @@ class Console {
   // and takes it again after.
   virtual void ReleaseTerminal() = 0;
   virtual void ReclaimTerminal() = 0;
+  // Whether standard output is a terminal, where a person reads it (not a pipe or a file).
+  virtual bool ShowsOnTerminal() = 0;
+  // Whether the operator's locale writes characters in UTF-8: its character set as LC_ALL, else
+  // LC_CTYPE, else LANG names it.
+  virtual bool UsesUtf8() = 0;
 };
 
 }  // namespace kvmaint

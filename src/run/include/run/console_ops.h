@@ -1,7 +1,10 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "data/code_page.h"
+#include "data/record_file.h"
 #include "platform/console.h"
 
 namespace kvmaint {
@@ -10,6 +13,17 @@ namespace kvmaint {
 void WriteText(Console& console, std::string_view text);
 // Writes the text and CR LF.
 void WriteLine(Console& console, std::string_view text = {});
+
+// Text from a data file (a name, a date, a page's text) reaches the screen only as the screen can
+// show it: on a terminal its control bytes and code page bytes become glyphs or '?'; to a pipe or
+// a file it goes byte for byte.
+TextView StoredTextView(Console& console);
+std::string Shown(Console& console, std::string_view stored);
+void WriteStoredText(Console& console, std::string_view stored);
+void WriteStoredLine(Console& console, std::string_view stored);
+// A typed name said back: to a pipe or a file as typed; on a terminal the name looked up, shown as
+// stored text is.
+std::string ShownName(Console& console, const TypedName& name);
 // Waits for Y or N in either case; other keys are ignored silently. End of input answers no.
 bool WaitForYesNo(Console& console);
 // Waits for SPACE (true, go on) or ESC (false, abort). End of input answers ESC.
