@@ -186,8 +186,8 @@ def rows_for(folder, first, last, players, keys):
         return Run(list(argv), folder)
 
     return [
-        Row("list (SPACE at every pause)",
-            Side([tool("list", keys=keys["spaces"])]),
+        Row("list into a pipe (no pauses)",
+            Side([tool("list")]),
             "cat KARVELON.DAT > /dev/null",
             Side([reference(cat, "KARVELON.DAT")]), 2.0),
         Row("export <last player>",
@@ -246,8 +246,7 @@ def main():
         build()
     scratch = os.path.join(BUILD, "folders")
     os.makedirs(scratch, exist_ok=True)
-    # More spaces than the 1,820 pauses of a full listing.
-    keys = {"spaces": b" " * 2000, "yes": b"y"}
+    keys = {"yes": b"y"}
 
     full = os.path.join(scratch, "full")
     one = os.path.join(scratch, "one")

@@ -183,11 +183,20 @@ struct ScreenCase {
   const char* term;
   bool stdout_to_file;
   bool cleared;
+  std::vector<std::string> arguments = {"list"};
+  std::string text = "Record #02  PLAYER 2";  // a line the output must hold
 };
 
 const ScreenCase kScreenCases[] = {
     {"terminal output", "xterm", false, true},
-    {"output redirected to a file", "xterm", true, true},
+    {"output redirected to a file: the terminal itself is cleared",
+     "xterm",
+     true,
+     true,
+     {"usage"},
+     "Usage For KVMAINT Utility"},
+    {"a listing redirected to a file reads no key and leaves the terminal alone", "xterm", true,
+     false},
     {"TERM=dumb", "dumb", false, false},
     {"TERM unset", nullptr, false, false},
 };
@@ -205,12 +214,12 @@ TEST(TerminalTest, ClearsTheScreenOnlyOnATerminal) {
     if (c.stdout_to_file) {
       options.stdout_file = folder.PathOf("out.txt");
     }
-    TerminalRun run(folder.path(), {"list"}, FreshTerminalSettings(), options);
+    TerminalRun run(folder.path(), c.arguments, FreshTerminalSettings(), options);
     ASSERT_TRUE(run.started());
     int status = run.End();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::string text = c.stdout_to_file ? folder.Read("out.txt") : run.shown();
-    EXPECT_NE(text.find("Record #02  PLAYER 2"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
     std::string shown = run.shown();
     if (c.cleared) {
       EXPECT_EQ(shown.find(clear), 0u) << shown;

@@ -74,6 +74,9 @@ void ListUsers(Session& session, std::string_view /*argument*/) {
   // The listing only reads, so a user file that refuses writing is listed all the same.
   RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
   WriteHeader(console);
+  // Screen pages are for a person at a terminal; into a pipe or a file every record follows the
+  // one header, and no key is waited for.
+  const bool pauses = console.ShowsOnTerminal();
   const int16_t count = users.Count();
   RecordScanner scanner(users);
   PageRows rows(StoredTextView(console));
@@ -87,6 +90,9 @@ void ListUsers(Session& session, std::string_view /*argument*/) {
     rows.Add(n, whole);
     if (n % kPageSize == 0 && n != count) {
       rows.WriteTo(console);
+      if (!pauses) {
+        continue;
+      }
       WriteLine(console);
       WriteLine(console, "Press SPACE BAR To Continue Or ESCape To Abort");
       if (!WaitForSpaceOrEscape(console)) {

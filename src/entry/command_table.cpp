@@ -32,7 +32,7 @@ constexpr CommandRow kCommands[] = {
      kExportUsage},
     {"RESET", A::kName, {K::kReset, ResetUser}, {}, {}, kResetUsage},
     {"DELETE", A::kName, {K::kDelete, DeleteUser}, {}, {}, kDeleteUsage},
-    {"LIST", A::kNone, {K::kList, ListUsers}, {}, {}, kListUsage},
+    {"LIST", A::kNone, {K::kList, ListUsers}, {}, {}, kListUsage, TerminalUse::kWhenShownThere},
     {"EDIT",
      A::kPage,
      {K::kEditUser, EditUser},

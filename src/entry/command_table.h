@@ -35,6 +35,7 @@ struct CommandRow {
   CommandAction champion_page;
   CommandAction top_ten_page;
   std::span<const UsageLine> usage;
+  TerminalUse terminal = TerminalUse::kAlways;
 };
 
 // Every command, in the order the keywords are looked for.

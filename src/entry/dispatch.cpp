@@ -7,11 +7,10 @@ namespace kvmaint {
 
 namespace {
 
-ChosenCommand Chosen(const CommandAction& action, std::string argument = {}) {
-  return {action.kind, std::move(argument), action.run};
-}
-
 ChosenCommand ChooseAction(const CommandRow& row, std::string argument) {
+  auto Chosen = [&row](const CommandAction& action, std::string text = {}) {
+    return ChosenCommand{action.kind, std::move(text), action.run, row.terminal};
+  };
   switch (row.argument) {
     case ArgumentForm::kNone:
       return Chosen(row.action);

@@ -58,14 +58,18 @@ int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Consol
     console.Flush();
     return 0;
   }
+  const ChosenCommand command = ChooseCommand(MakeCommandText(arguments));
   Session session{fs, console, editor, {}, {}, {}, {}, TextAttribute(7, 0)};
-  console.ClearScreen(session.text_attribute);
+  if (command.terminal == TerminalUse::kAlways || console.ShowsOnTerminal()) {
+    console.TakeTerminal();
+    console.ClearScreen(session.text_attribute);
+  }
   WriteText(console, kGameTitle);
   WriteLine(console, kBannerTitleTail);
   WriteLine(console, kBannerNotice);
   int status = 0;
   try {
-    RunCommand(ChooseCommand(MakeCommandText(arguments)), session);
+    RunCommand(command, session);
     session.text_attribute = TextAttribute(7, 0);
   } catch (const RunEnded&) {
     // The command has said its last word; the run ends normally.

@@ -323,8 +323,6 @@ class SystemConsole : public Console {
       g_key_mode.c_cc[VMIN] = 1;
       g_key_mode.c_cc[VTIME] = 0;
     }
-    g_taken = 1;
-    TakeTerminalAgain();
     // An exit() from anywhere must still give the terminal back.
     static bool exit_hook_registered = false;
     if (!exit_hook_registered) {
@@ -351,7 +349,16 @@ class SystemConsole : public Console {
     buffer_.clear();
   }
 
+  void TakeTerminal() override {
+    if (!took_terminal_) {
+      took_terminal_ = true;
+      g_taken = 1;
+      TakeTerminalAgain();
+    }
+  }
+
   std::optional<std::string> ReadKey() override {
+    TakeTerminal();
     Flush();
     return keys_.Next();
   }
@@ -393,8 +400,10 @@ class SystemConsole : public Console {
 
   void ReclaimTerminal() override {
     HoldPipeSignal();
-    g_taken = 1;
-    TakeTerminalAgain();
+    if (took_terminal_) {
+      g_taken = 1;
+      TakeTerminalAgain();
+    }
   }
 
   bool ShowsOnTerminal() override { return on_terminal_; }
@@ -462,6 +471,7 @@ class SystemConsole : public Console {
   int screen_fd_ = -1;
   int own_screen_fd_ = -1;
   bool finished_ = false;
+  bool took_terminal_ = false;  // the run has set the terminal's mode at least once
   std::array<struct sigaction, kHandlers.size()> previous_{};
 };
 

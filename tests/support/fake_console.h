@@ -17,6 +17,7 @@ class FakeConsole : public Console {
   }
   void Flush() override {}
   std::optional<std::string> ReadKey() override;
+  void TakeTerminal() override { ++taken_; }
   void ClearScreen(uint8_t attribute) override { cleared_with_ = attribute; }
   void WriteError(std::string_view line) override;
   void ReleaseTerminal() override { ++released_; }
@@ -31,6 +32,7 @@ class FakeConsole : public Console {
   const std::string& transcript() const { return transcript_; }
   size_t keys_left() const { return keys_.size() - next_; }
   int cleared_with() const { return cleared_with_; }
+  int taken() const { return taken_; }
 
  private:
   std::string keys_;
@@ -39,6 +41,7 @@ class FakeConsole : public Console {
   std::string err_;
   std::string transcript_;
   int cleared_with_ = -1;
+  int taken_ = 0;
   int released_ = 0;
   int reclaimed_ = 0;
 };

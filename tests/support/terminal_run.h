@@ -65,6 +65,7 @@ class TerminalRun {
   struct Options {
     const char* term = "xterm";  // nullptr: TERM unset
     std::string stdout_file;     // standard output redirected here when not empty
+    bool stdin_at_end = false;   // standard input from /dev/null instead of the terminal
     std::map<std::string, std::string> environment;  // set for the program
   };
 
@@ -170,6 +171,12 @@ class TerminalRun {
     }
     for (const auto& [name, value] : options.environment) {
       if (::setenv(name.c_str(), value.c_str(), 1) != 0) {
+        ::_exit(126);
+      }
+    }
+    if (options.stdin_at_end) {
+      int in = ::open("/dev/null", O_RDONLY);
+      if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) {
         ::_exit(126);
       }
     }

@@ -24,10 +24,18 @@ enum class CommandKind {
   kEditTopTen,
 };
 
+// Whether a run takes the terminal (keys one at a time without echo) and clears the screen.
+enum class TerminalUse {
+  kAlways,          // every command that may ask, and the usage screen
+  kWhenShownThere,  // only when standard output is a terminal; into a pipe or a file the run
+                    // reads no key and leaves the terminal alone
+};
+
 struct ChosenCommand {
   CommandKind kind = CommandKind::kUsage;
   std::string argument;           // the player's name, for the commands that take one
   CommandFunction run = nullptr;  // nullptr for the usage screen
+  TerminalUse terminal = TerminalUse::kAlways;
   friend bool operator==(const ChosenCommand&, const ChosenCommand&) = default;
 };
 

@@ -19,6 +19,9 @@ class Console {
   // scan code for an extended key, or a longer text (an escape sequence, a multi-byte character)
   // that no wait accepts. nullopt when standard input is at its end or unreadable.
   virtual std::optional<std::string> ReadKey() = 0;
+  // Takes the terminal for the run: keys one at a time without echo, until the run ends. A run
+  // that never takes it, and never reads a key, leaves the terminal as it found it.
+  virtual void TakeTerminal() = 0;
   // Clears the display in the text attribute (bits 0-3 foreground, 4-6 background, 7 blink)
   // and homes the cursor, where a terminal is reachable.
   virtual void ClearScreen(uint8_t attribute) = 0;
