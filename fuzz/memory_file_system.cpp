@@ -48,6 +48,13 @@ class MemoryFile : public File {
     std::memcpy(bytes_->data() + start, buffer, length);
   }
 
+  void Truncate(int64_t length) override {
+    if (!writable_ || length < 0) {
+      throw Failure::System("truncate", name_, EBADF);
+    }
+    bytes_->resize(static_cast<size_t>(length), '\0');
+  }
+
   void Sync() override {}
   void CopyOwnership(const FileInfo&) override {}
   void Close() override {}

@@ -22,6 +22,10 @@ class MemoryFileSystem : public FileSystem {
   bool Link(const std::string& existing, const std::string& new_name) override;
   void SyncFolder() override {}
   std::vector<std::string> ListFolder() override;
+  // Another folder, empty and held in memory too.
+  std::unique_ptr<FileSystem> OpenFolder(const std::string&) override {
+    return std::make_unique<MemoryFileSystem>();
+  }
 
   void Put(const std::string& name, std::string_view bytes);
   // Every entry with its bytes.
