@@ -13,6 +13,7 @@ want clang++ clang
 want lintian lintian
 want groff groff-base
 want dpkg-buildflags dpkg-dev
+[ -f /usr/share/bash-completion/bash_completion ] || missing="$missing bash-completion"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev libgmock-dev"
 
 if [ -n "$missing" ]; then

@@ -20,6 +20,10 @@ endforeach()
 add_custom_target(compressed_docs ALL
   DEPENDS ${KVMAINT_DOC_OUT}/kvmaint.1.gz ${KVMAINT_DOC_OUT}/changelog.gz)
 
+# Where bash-completion looks for a command's completion, loaded the first time it is needed.
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/completion/kvmaint
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+
 set(KVMAINT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kvmaint)
 install(FILES ${KVMAINT_DOC_OUT}/kvmaint.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${KVMAINT_DOC_OUT}/changelog.gz
