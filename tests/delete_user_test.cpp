@@ -96,9 +96,6 @@ TEST(DeleteUser, RemovesTheRecordAndKeepsTheFormerFileAsBackup) {
        Files{{kBackupFile, Bytes(Roster({"OLD PLAYER"}))}}},
       {"partial trailing record stays in the backup only", Roster(kThree), "delete john smith", "Y",
        "JOHN SMITH", 2, std::string(100, 'T')},
-      {"temporaries left by an interrupted deletion are replaced", Roster(kThree), "delete ann lee",
-       "Y", "ANN LEE", 1, "",
-       Files{{"KARVELON.~DA", "half a new file"}, {"KARVELON.~OL", "a former file"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,7 +218,9 @@ TEST(DeleteUser, KeepsThePermissionBitsWithAHardLinkOrACopy) {
 // The one failure that comes after the new user file is in place: the backup's rename. Its
 // rollback must leave the folder exactly as it was.
 TEST(DeleteUser, AFailedRenameOfTheBackupBringsTheOldUserFileBack) {
-  const std::string rename_backup = "rename KARVELON.~OL to KARVELON.OLD";
+  auto renames_backup = [](const std::string& operation) {
+    return operation.starts_with("rename ") && operation.ends_with(".~OL to KARVELON.OLD");
+  };
   struct Case {
     const char* what;
     bool refuse_links;
@@ -246,7 +245,7 @@ TEST(DeleteUser, AFailedRenameOfTheBackupBringsTheOldUserFileBack) {
     TempFolder clean_folder;
     prepare(clean_folder);
     const std::vector<std::string> clean = DeleteInProcess(clean_folder, options).operations;
-    auto at = std::find(clean.begin(), clean.end(), rename_backup);
+    auto at = std::find_if(clean.begin(), clean.end(), renames_backup);
     ASSERT_NE(at, clean.end());
 
     TempFolder folder;
@@ -255,7 +254,9 @@ TEST(DeleteUser, AFailedRenameOfTheBackupBringsTheOldUserFileBack) {
     options.fail_at = static_cast<int>(at - clean.begin()) + 1;
     LoggedRun run = DeleteInProcess(folder, options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kvmaint: cannot rename KARVELON.~OL to KARVELON.OLD: Permission denied\n");
+    EXPECT_TRUE(run.err.starts_with("kvmaint: cannot rename ") &&
+                run.err.ends_with(".~OL to KARVELON.OLD: Permission denied\n"))
+        << run.err;
     EXPECT_EQ(run.out, Banner() + UpToQuestion("JOHN SMITH", 2) + kStartOfWork);
     EXPECT_EQ(folder.Snapshot(), before);
   }

@@ -2,6 +2,7 @@
 
 #include "app/console_ops.h"
 #include "app/dispatch.h"
+#include "app/folder_lock.h"
 #include "app/session.h"
 #include "app/texts.h"
 #include "data/data_files.h"
@@ -30,7 +31,34 @@ void ShowUsage(Console& console) {
   }
 }
 
+// Every command that may write a file holds the folder's lock from its start to its end, the
+// question included. The listing only reads; EDIT locks once the editor has closed, so that an
+// edit in progress keeps nobody else out.
+bool LocksAtStart(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::kImport:
+    case CommandKind::kExportUser:
+    case CommandKind::kExportChampions:
+    case CommandKind::kExportTopTen:
+    case CommandKind::kReset:
+    case CommandKind::kDelete:
+      return true;
+    case CommandKind::kUsage:
+    case CommandKind::kVersion:
+    case CommandKind::kList:
+    case CommandKind::kEditUser:
+    case CommandKind::kEditChampions:
+    case CommandKind::kEditTopTen:
+      return false;
+  }
+  return true;
+}
+
 void RunCommand(const ChosenCommand& command, Session& session) {
+  if (LocksAtStart(command.kind) && !LockGameFolder(session)) {
+    Tell(session.console, kFolderBusyTail);
+    throw RunRefused{};
+  }
   switch (command.kind) {
     case CommandKind::kUsage:
     case CommandKind::kVersion:
@@ -93,6 +121,8 @@ int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Consol
     session.text_attribute = TextAttribute(7, 0);
   } catch (const RunEnded&) {
     // The command has said its last word; the run ends normally.
+  } catch (const RunRefused&) {
+    status = 1;
   } catch (const Failure& failure) {
     console.WriteError(std::string("kvmaint: ") + failure.what());
     status = 1;

@@ -27,4 +27,17 @@ inline constexpr std::string_view kUsageLines[] = {
     "",
 };
 
+// Another run holds the folder: kFolderBusyHead + "<pid>" [+ " (" + "<command>" + ")"]
+// [+ kFolderBusyStarted + "<YYYY-MM-DD HH:MM:SS>"] + ".", or kFolderBusyUnknown; then the tail.
+inline constexpr std::string_view kFolderBusyHead = "This Folder Is In Use By Process ";
+inline constexpr std::string_view kFolderBusyStarted = ", Started ";
+inline constexpr std::string_view kFolderBusyUnknown =
+    "This Folder Is In Use By Another Program, Which One Cannot Be Told.";
+inline constexpr std::string_view kFolderBusyTail =
+    "Nothing Changed. Run It Again When That One Has Ended.";
+// Standard error, after "kvmaint: ": kLockWarningHead + "<system's reason>" + kLockWarningTail
+inline constexpr std::string_view kLockWarningHead = "warning: cannot lock this folder (";
+inline constexpr std::string_view kLockWarningTail =
+    "); make sure no other kvmaint works in it meanwhile";
+
 }  // namespace kvmaint

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file_names.h"
+
 namespace kvmaint {
 
 ExchangePage::ExchangePage() {
@@ -32,13 +34,18 @@ std::string_view ExchangePage::Line(int line) const {
   return {source.data(), source.size()};
 }
 
-ExchangeFileWriter::ExchangeFileWriter(FileSystem& fs, std::string target)
+ExchangeFileWriter::ExchangeFileWriter(FileSystem& fs, std::string target, bool remove_leftovers)
     : fs_(fs), target_(std::move(target)) {
-  // A file left by a crash goes first, so the new one is made with the usual permissions.
-  if (fs_.LinkStat(kTemporaryName)) {
-    fs_.Remove(kTemporaryName);
+  if (remove_leftovers) {
+    RemoveLeftovers(fs_, kTemporaryExtension, target_);
   }
-  file_ = fs_.Open(kTemporaryName, OpenMode::kCreateTruncate);
+  // Renaming over a page the operator made read-only would go through the folder's rights.
+  if (std::optional<FileInfo> earlier = fs_.LinkStat(target_); earlier && earlier->IsRegular()) {
+    fs_.CheckWritable(target_);
+  }
+  TemporaryFile temporary = CreateTemporaryFile(fs_, kTemporaryExtension, target_);
+  temporary_ = std::move(temporary.name);
+  file_ = std::move(temporary.file);
 }
 
 ExchangeFileWriter::~ExchangeFileWriter() {
@@ -47,7 +54,7 @@ ExchangeFileWriter::~ExchangeFileWriter() {
   }
   file_.reset();
   try {
-    fs_.Remove(kTemporaryName);
+    fs_.Remove(temporary_);
   } catch (...) {
     // Already failing; the failure that brought us here is the one to report.
   }
@@ -70,7 +77,7 @@ void ExchangeFileWriter::Commit() {
   }
   file_->Sync();
   file_->Close();
-  fs_.Rename(kTemporaryName, target_);
+  fs_.Rename(temporary_, target_);
   committed_ = true;
 }
 

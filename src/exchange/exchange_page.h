@@ -46,12 +46,15 @@ inline const std::string kDashLine(78, '-');
 
 // Writes a page file safely: the lines go to a temporary file beside EXPORT.TXT, which is flushed
 // and renamed over it by Commit(), so that an earlier page being edited is never half overwritten.
-// Without Commit() the temporary file is removed and EXPORT.TXT stays as it was.
+// Without Commit() the temporary file is removed and EXPORT.TXT stays as it was. A read-only
+// EXPORT.TXT is refused (Failure) before anything is written.
 class ExchangeFileWriter {
  public:
-  static constexpr const char* kTemporaryName = "EXPORT.~TX";
+  static constexpr std::string_view kTemporaryExtension = ".~TX";
 
-  ExchangeFileWriter(FileSystem& fs, std::string target);
+  // `remove_leftovers`: pages half written by runs that were killed go first; only a run that
+  // holds the folder's lock may know that no other run is writing one.
+  ExchangeFileWriter(FileSystem& fs, std::string target, bool remove_leftovers);
   ~ExchangeFileWriter();
   ExchangeFileWriter(const ExchangeFileWriter&) = delete;
   ExchangeFileWriter& operator=(const ExchangeFileWriter&) = delete;
@@ -63,6 +66,7 @@ class ExchangeFileWriter {
  private:
   FileSystem& fs_;
   std::string target_;
+  std::string temporary_;
   std::unique_ptr<File> file_;
   int64_t written_ = 0;
   bool committed_ = false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/console_ops.h"
+#include "app/folder_lock.h"
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "exchange/edit/data_file_state.h"
@@ -118,6 +119,17 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       converted = InCodePage(console, *edited, page_file.name());
       page = converted.file.get();
     }
+    // Locked only now, so that a long edit keeps no other run out; held to the write.
+    if (page != nullptr && !LockGameFolder(session)) {
+      if (utf8) {
+        edited->Close();
+        WritePrivatePage(*folder, page_file.name(), converted.bytes);
+      }
+      page_file.Keep();
+      Tell(console, std::string(kKeptBusyHead) + page_file.path() + ".");
+      Tell(console, kKeptBusyTail);
+      throw RunRefused{};
+    }
     ImportOutcome outcome = ImportOutcome::kRefused;
     try {
       if (page != nullptr) {
@@ -139,6 +151,7 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       return;
     }
     edited->Close();
+    UnlockGameFolder(session);
     if (!Ask(console, kEditAgain)) {
       Tell(console, kEditAborted);
       return;

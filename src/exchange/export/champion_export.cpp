@@ -73,7 +73,7 @@ void ExportTopTen(Session& session) {
   RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileOrReadOnly);
   // The page file is started before the ranks are read, and each rank's line goes out as soon
   // as it is filled.
-  ExchangeFileWriter writer(session.fs, kExchangeFile);
+  ExchangeFileWriter writer(session.fs, kExchangeFile, session.holds_folder_lock);
   for (int line = 1; line <= kRankLineOffset; ++line) {
     writer.WritePageLine(session.page, line);
   }

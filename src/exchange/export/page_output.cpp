@@ -28,7 +28,7 @@ void FillDayRows(ExchangePage& page, std::string_view first_day_row, int number_
 }
 
 void WriteExchangeFile(Session& session, int lines) {
-  ExchangeFileWriter writer(session.fs, kExchangeFile);
+  ExchangeFileWriter writer(session.fs, kExchangeFile, session.holds_folder_lock);
   for (int line = 1; line <= lines; ++line) {
     writer.WritePageLine(session.page, line);
   }
