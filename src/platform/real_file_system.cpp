@@ -112,9 +112,11 @@ class PosixFile : public File {
     if (::fchown(fd_, like.owner, like.group) != 0 && errno != EPERM && !NotImplemented(errno)) {
       throw Failure::System("set the owner of", name_, errno);
     }
-    if (::fchmod(fd_, like.mode & 07777) != 0 && !NotImplemented(errno) &&
-        !(errno == EPERM && !OwnedByMe())) {
-      throw Failure::System("set the permissions of", name_, errno);
+    if (::fchmod(fd_, like.mode & 07777) != 0) {
+      const int error_number = errno;
+      if (!NotImplemented(error_number) && !(error_number == EPERM && !OwnedByMe())) {
+        throw Failure::System("set the permissions of", name_, error_number);
+      }
     }
   }
 
