@@ -78,15 +78,15 @@ TEST(FolderLock, EveryOtherWritingRunIsRefusedWhileADeletionWaitsAtItsQuestion) 
   };
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front() + " " + command.back());
-    // Every key a question could want, so that a run that is not refused would do its work.
-    const RunResult second = RunBinary(folder.path(), command, "yyy");
+    // A run that is not refused shows its usual lines, and its question reads the end of input.
+    const RunResult second = RunBinary(folder.path(), command);
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, "");
     EXPECT_TRUE(std::regex_match(second.out, refusal)) << second.out;
     EXPECT_EQ(folder.Snapshot(), before);
   }
   // The listing writes nothing and is not kept out.
-  const RunResult listing = RunBinary(folder.path(), {"list"}, " ");
+  const RunResult listing = RunBinary(folder.path(), {"list"});
   EXPECT_EQ(listing.status, 0);
   EXPECT_NE(listing.out.find("Record #02  JOHN SMITH"), std::string::npos) << listing.out;
 
@@ -116,7 +116,7 @@ TEST(FolderLock, AnEditThatFindsTheFolderBusyKeepsThePageItWasGiven) {
   TerminalRun holder(folder.path(), {"delete", "john", "smith"}, FreshTerminalSettings(), {});
   ASSERT_TRUE(holder.WaitFor(kQuestion)) << holder.shown();
   const RunResult edit =
-      RunBinary(folder.path(), {"edit", "ann", "lee"}, "y",
+      RunBinary(folder.path(), {"edit", "ann", "lee"}, "",
                 {{"VISUAL", scratch.PathOf("editor.sh")}, {"TMPDIR", scratch.path()}});
   EXPECT_EQ(edit.status, 1);
   EXPECT_EQ(edit.err, "");

@@ -65,20 +65,23 @@ TEST(Links, NoDataFileIsCreatedThroughALinkThatPointsNowhere) {
     const char* what;
     std::string link;  // the data file that is a link into another folder, to nothing
     std::vector<std::string> command;
+    std::string keys;  // the answer, for a command that asks before it opens the file
     Files others;
   };
   const Case cases[] = {
-      {"list", kUserFile, {"list"}, {}},
-      {"export", kUserFile, {"export", "ann", "lee"}, {}},
+      {"list", kUserFile, {"list"}, "", {}},
+      {"export", kUserFile, {"export", "ann", "lee"}, "", {}},
       {"import, after its question",
        kUserFile,
        {"import"},
+       "y",
        {{"EXPORT.TXT", UserPage(ThreePlayers(), {"export", "ann", "lee"})}}},
       {"reset, after its question",
        kUserFile,
        {"reset", "ann", "lee"},
+       "y",
        {{kPreviousDayFile, ThreePlayers()}}},
-      {"champion export", kChampionFile, {"export", "champion"}, {}},
+      {"champion export", kChampionFile, {"export", "champion"}, "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,7 +93,7 @@ TEST(Links, NoDataFileIsCreatedThroughALinkThatPointsNowhere) {
     const std::string target = elsewhere.PathOf("GONE.DAT");
     Symlink(target, folder.PathOf(c.link));
     const Files before = folder.Snapshot();
-    const RunResult result = RunBinary(folder.path(), c.command, "y");
+    const RunResult result = RunBinary(folder.path(), c.command, c.keys);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "kvmaint: cannot create " + c.link + ": it is a link to " + target +
                               ", which does not exist\n");
@@ -125,7 +128,7 @@ TEST(Links, ADeletionRefusesAUserFileThatIsALink) {
     folder.Write(kBackupFile, ThreePlayers());
     Symlink(c.target, folder.PathOf(kUserFile));
     const Files before = folder.Snapshot();
-    const RunResult result = RunBinary(folder.path(), {"delete", "john", "smith"}, "y");
+    const RunResult result = RunBinary(folder.path(), {"delete", "john", "smith"});
     testing::ExpectRun(result,
                        {"", "Opening KARVELLON's KARVELON.DAT File.", "",
                         "KARVELON.DAT Is A Link To " + c.target + ", Not The User File Itself.", "",
@@ -145,19 +148,22 @@ TEST(ReadOnlyFiles, AFileReplacedByARenameIsNotReplacedWhenItsOwnerMayNotWriteIt
     std::vector<std::string> command;
     std::string out;  // after the banner
     std::string err;
+    std::string root_keys;  // the answer root's run needs: it gets to the question
   };
   const Case cases[] = {
       {"export over a read-only page",
        "EXPORT.TXT",
        {"export", "ann", "lee"},
        Lines({"", "Searching For: ANN LEE", "", "Writing EXPORT.TXT File With ANN LEE's Record."}),
-       "kvmaint: cannot write EXPORT.TXT: Permission denied\n"},
+       "kvmaint: cannot write EXPORT.TXT: Permission denied\n",
+       ""},
       // The lookup opens the user file for writing, which stops the command before its question.
       {"deletion from a read-only user file",
        kUserFile,
        {"delete", "john", "smith"},
        Lines({"", "Opening KARVELLON's KARVELON.DAT File."}),
-       "kvmaint: cannot open KARVELON.DAT: Permission denied\n"},
+       "kvmaint: cannot open KARVELON.DAT: Permission denied\n",
+       "y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,14 +176,14 @@ TEST(ReadOnlyFiles, AFileReplacedByARenameIsNotReplacedWhenItsOwnerMayNotWriteIt
     }
     ASSERT_EQ(::chmod(folder.PathOf(c.read_only).c_str(), 0444), 0);
     const Files before = folder.Snapshot();
-    const RunResult result = RunBinary(folder.path(), c.command, "y", {}, kUnprivilegedUser);
+    const RunResult result = RunBinary(folder.path(), c.command, "", {}, kUnprivilegedUser);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, Banner() + c.out);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(folder.Snapshot(), before);
 
     // Root may write what an open would let it write.
-    EXPECT_EQ(RunBinary(folder.path(), c.command, "y").status, 0);
+    EXPECT_EQ(RunBinary(folder.path(), c.command, c.root_keys).status, 0);
     EXPECT_NE(folder.Snapshot(), before);
   }
 }
@@ -198,6 +204,7 @@ TEST(ReadOnlyFiles, ADeletionChecksTheUserFileAgainAfterItsQuestion) {
       1;
   const Files before = folder.Snapshot();
   pid_t pid = ::fork();
+  ASSERT_GE(pid, 0) << "fork: " << std::strerror(errno);
   if (pid == 0) {
     if (::setgid(kUnprivilegedUser) != 0 || ::setuid(kUnprivilegedUser) != 0) {
       ::_exit(2);
@@ -214,7 +221,8 @@ TEST(ReadOnlyFiles, ADeletionChecksTheUserFileAgainAfterItsQuestion) {
     ::_exit(refused ? 0 : 1);
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
   EXPECT_EQ(folder.Snapshot(), before);
 }
@@ -249,6 +257,9 @@ std::string InFullTmpfs(const TempFolder& folder, const char* size,
     return "pipe failed";
   }
   pid_t pid = ::fork();
+  if (pid < 0) {
+    return std::string("fork: ") + std::strerror(errno);
+  }
   if (pid == 0) {
     ::close(report[0]);
     std::string text;
@@ -271,13 +282,17 @@ std::string InFullTmpfs(const TempFolder& folder, const char* size,
     text.append(buffer, static_cast<size_t>(n));
   }
   ::close(report[0]);
-  ::waitpid(pid, nullptr, 0);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
   return text;
 }
 
 // Takes every free block of the file system that holds the folder.
 void FillUp(const TempFolder& folder) {
   int fd = ::open(folder.PathOf("FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    return;  // the runs then find room, and the report says so
+  }
   std::string block(4096, 'F');
   while (::write(fd, block.data(), block.size()) > 0) {
   }
@@ -292,18 +307,21 @@ std::string ExportAndDeleteOnAFullDisk(const TempFolder& folder) {
   std::string report;
   struct Step {
     std::vector<std::string> command;
+    std::string keys;
     std::string err;  // a pattern
   };
   const Step steps[] = {
       {{"export", "ann", "lee"},
+       "",
        "kvmaint: cannot write EXPORT\\.TXT \\(temporary file [A-Z0-9]{8}\\.~TX\\): No space left "
        "on device\n"},
       {{"delete", "john", "smith"},
+       "y",
        "kvmaint: cannot write KARVELON\\.DAT \\(temporary file [A-Z0-9]{8}\\.~DA\\): No space "
        "left on device\n"},
   };
   for (const Step& step : steps) {
-    const RunResult result = RunBinary(folder.path(), step.command, "y");
+    const RunResult result = RunBinary(folder.path(), step.command, step.keys);
     if (result.status != 1 || !std::regex_match(result.err, std::regex(step.err))) {
       report +=
           step.command.front() + ": status " + std::to_string(result.status) + ", " + result.err;
