@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "platform/file_system.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 #include "support/terminal_run.h"
@@ -155,6 +156,24 @@ TEST(FolderLock, AnEditKeepsNobodyOutWhileItsEditorRuns) {
   EXPECT_NE(edit.out.find("No Changes Made, Nothing Changed."), std::string::npos) << edit.out;
   EXPECT_EQ(scratch.Read("export.status"), "0\n") << scratch.Read("export.out");
   EXPECT_NE(folder.Read("EXPORT.TXT").find("ANN LEE"), std::string::npos);
+}
+
+// The lock table names this very process as the holder, which names nobody the operator could
+// wait for: as with a holder on another machine, the refusal says it cannot tell.
+TEST(FolderLock, ARefusalSaysSoWhenItCannotTellTheHolder) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  const Files before = folder.Snapshot();
+  std::unique_ptr<FileSystem> holder = MakeRealFileSystem(folder.path());
+  ASSERT_EQ(holder->LockFolder().state, FolderLock::State::kHeld);
+  const RunResult second = testing::RunInProcess(folder, {"export", "ann lee"});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(
+      second.out,
+      Banner() + Lines({"", "This Folder Is In Use By Another Program, Which One Cannot Be Told.",
+                        "", kBusyTail}));
+  EXPECT_EQ(folder.Snapshot(), before);
 }
 
 }  // namespace
