@@ -48,6 +48,13 @@ class MemoryFile : public File {
     std::memcpy(bytes_->data() + start, buffer, length);
   }
 
+  void Truncate(int64_t length) override {
+    if (!writable_ || length < 0) {
+      throw Failure::System("truncate", name_, EBADF);
+    }
+    bytes_->resize(static_cast<size_t>(length), '\0');
+  }
+
   void Sync() override {}
   void CopyOwnership(const FileInfo&) override {}
   void Close() override {}
@@ -72,6 +79,20 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode m
     found->second = std::make_shared<std::string>();
   }
   return std::make_unique<MemoryFile>(found->second, name, mode != OpenMode::kReadOnly);
+}
+
+std::unique_ptr<File> MemoryFileSystem::CreateNew(const std::string& name,
+                                                  const std::string& shown_name) {
+  if (entries_.count(name) != 0) {
+    return nullptr;
+  }
+  auto bytes = std::make_shared<std::string>();
+  entries_.emplace(name, bytes);
+  return std::make_unique<MemoryFile>(bytes, shown_name, true);
+}
+
+std::string MemoryFileSystem::ReadLink(const std::string& name) {
+  throw Failure::System("read the link", name, EINVAL);
 }
 
 std::optional<FileInfo> MemoryFileSystem::Stat(const std::string& name) {
@@ -102,16 +123,17 @@ void MemoryFileSystem::Remove(const std::string& name) {
   }
 }
 
-bool MemoryFileSystem::Link(const std::string& existing, const std::string& new_name) {
+FileSystem::LinkResult MemoryFileSystem::Link(const std::string& existing,
+                                              const std::string& new_name) {
   auto found = entries_.find(existing);
   if (found == entries_.end()) {
     throw Failure::System("link " + existing + " to", new_name, ENOENT);
   }
   if (entries_.count(new_name) != 0) {
-    throw Failure::System("link " + existing + " to", new_name, EEXIST);
+    return LinkResult::kNameTaken;
   }
   entries_[new_name] = found->second;
-  return true;
+  return LinkResult::kLinked;
 }
 
 std::vector<std::string> MemoryFileSystem::ListFolder() {

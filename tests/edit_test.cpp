@@ -207,6 +207,12 @@ class EditBench {
   }
 
   std::string Script() const { return tools_.PathOf("editor.sh"); }
+  std::string ToolPath(const std::string& name) const { return tools_.PathOf(name); }
+  // One more script beside the editor script.
+  void AddTool(const std::string& name, const std::string& text) const {
+    tools_.Write(name, text);
+    EXPECT_EQ(::chmod(ToolPath(name).c_str(), 0755), 0) << std::strerror(errno);
+  }
   // The text with "{}" standing for the script's path.
   std::string WithScript(std::string text) const {
     size_t at = text.find("{}");
@@ -226,6 +232,14 @@ class EditBench {
     environment["VISUAL"] = "";
     environment["EDITOR"] = editor;
     return Run(arguments, keys, std::move(environment));
+  }
+
+  // As Edit, one work, but with the editor a plain value (a script that runs the test editor
+  // with the work), which the tool starts itself, with no shell in between: the test editor then
+  // signals the tool as its parent.
+  RunResult EditDirectly(const std::vector<std::string>& arguments, const std::string& work) const {
+    AddTool("direct.sh", "#!/bin/sh\nexec \"" + Script() + "\" '" + work + "' \"$@\"\n");
+    return Run(arguments, {}, {{"VISUAL", ""}, {"EDITOR", ToolPath("direct.sh")}});
   }
 
   RunResult Run(const std::vector<std::string>& arguments, const std::string& keys,
@@ -329,18 +343,23 @@ TEST(EditTest, RefusesAPlayerBeyondTheRecordsAPageCanCarry) {
   EXPECT_TRUE(bench.tmp().Snapshot().empty());
 }
 
-// 2. $VISUAL, else $EDITOR, else vi; split on blanks, the page as the last argument.
+// 2. $VISUAL, else $EDITOR, else vi, the page as the last argument. A value with blanks, quotes
+// or other shell characters is a shell command; a plain one names the program.
 TEST(EditTest, RunsTheEditorNamedByVisualThenEditorThenVi) {
   struct Case {
     const char* what;
-    std::string visual;  // "{}" stands for the script
+    std::string visual;  // "{}" stands for the script, "{blanks}" for a path to it with blanks
     std::string editor;
     std::string arguments;  // as the editor received them, before the page
   };
   const Case kCases[] = {
       {"EDITOR when VISUAL is empty", "", "{} keep from-editor", "keep from-editor"},
-      {"VISUAL first, split on blanks", "{}  keep\tfrom-visual ", "{} keep from-editor",
-       "keep from-visual"},
+      {"VISUAL first, its words parted by the shell", "{}  keep\tfrom-visual ",
+       "{} keep from-editor", "keep from-visual"},
+      {"a quoted path with blanks", "\"{blanks}\" from-visual", "", "from-visual"},
+      {"quoted arguments", "{} 'two  words' \"and three\"", "", "two  words and three"},
+      {"a shell variable", "{} from-$PAGE_WORK", "", "from-visual"},
+      {"a plain value", "{}", "{} from-editor", ""},
       {"VISUAL of blanks counts as unset", "   ", "{} from-editor", "from-editor"},
       {"vi when both are empty", "", "", ""},
   };
@@ -350,9 +369,16 @@ TEST(EditTest, RunsTheEditorNamedByVisualThenEditorThenVi) {
     const std::string folder = bench.Script().substr(0, bench.Script().rfind('/'));
     ASSERT_EQ(::symlink(bench.Script().c_str(), (folder + "/vi").c_str()), 0)
         << std::strerror(errno);
+    ASSERT_EQ(::mkdir(bench.ToolPath("my editors").c_str(), 0755), 0) << std::strerror(errno);
+    bench.AddTool("my editors/ed it.sh", "#!/bin/sh\nexec \"" + bench.Script() + "\" \"$@\"\n");
+    std::string visual = bench.WithScript(c.visual);
+    if (size_t at = visual.find("{blanks}"); at != std::string::npos) {
+      visual.replace(at, 8, bench.ToolPath("my editors/ed it.sh"));
+    }
     RunResult edit = bench.Run({"edit", "champion"}, {},
-                               {{"VISUAL", bench.WithScript(c.visual)},
+                               {{"VISUAL", visual},
                                 {"EDITOR", bench.WithScript(c.editor)},
+                                {"PAGE_WORK", "visual"},
                                 {"PATH", folder + ":/usr/local/bin:/usr/bin:/bin"}});
     EXPECT_EQ(edit.status, 0) << edit.err;
     const std::string page = bench.LogLine("path", 1);
@@ -364,7 +390,7 @@ TEST(EditTest, RunsTheEditorNamedByVisualThenEditorThenVi) {
 // 2. Like a shell, the tool leaves SIGINT and SIGQUIT to the editor while it runs.
 TEST(EditTest, LeavesTheKeyboardSignalsToTheEditor) {
   EditBench bench;
-  RunResult edit = bench.Edit({"edit", "top-ten"}, {"sigs,int"});
+  RunResult edit = bench.EditDirectly({"edit", "top-ten"}, "sigs,int");
 
   EXPECT_EQ(edit.status, 0) << edit.err;
   EXPECT_TRUE(edit.out.ends_with(kNoChanges)) << edit.out;
@@ -555,23 +581,40 @@ TEST(EditTest, KeepsThePageWhenTheDataFileChangedMeanwhile) {
 TEST(EditTest, FailsWhenTheEditorFails) {
   struct Case {
     const char* what;
-    std::string editor;  // "{}" stands for the script
-    std::string error;
+    std::string editor;         // "{}" stands for the script, "{killer}" for one that kills itself
+    std::string error;          // the last line on standard error
+    bool shell_speaks = false;  // the shell's own line comes before it
   };
   const Case kCases[] = {
-      {"cannot start", "/nonexistent/editor -w",
+      {"cannot start", "/nonexistent/editor",
        "kvmaint: cannot start the editor /nonexistent/editor: No such file or directory\n"},
+      // The shell tells first that it found no such command, then ends with status 127.
+      {"a shell command that cannot start", "/nonexistent/editor -w",
+       "kvmaint: the editor /nonexistent/editor -w ended with status 127\n", true},
       {"status 1 after an edit", "{} " + std::string(kUserWins) + ",fail:1",
-       "kvmaint: the editor {} ended with status 1\n"},
-      {"killed", "{} kill", "kvmaint: the editor {} was ended by signal 9 (Killed)\n"},
+       "kvmaint: the editor {} " + std::string(kUserWins) + ",fail:1 ended with status 1\n"},
+      {"killed", "{killer}", "kvmaint: the editor {killer} was ended by signal 9 (Killed)\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EditBench bench;
-    RunResult edit = bench.Run({"edit", "john", "smith"}, "",
-                               {{"VISUAL", bench.WithScript(c.editor)}, {"EDITOR", "vi"}});
+    // A plain value, run directly, so that its own end by a signal reaches the tool.
+    const std::string killer = bench.ToolPath("killer.sh");
+    const auto with_killer = [&](std::string text) {
+      size_t at = text.find("{killer}");
+      return at == std::string::npos ? text : text.replace(at, 8, killer);
+    };
+    bench.AddTool("killer.sh", "#!/bin/sh\nexec \"$(dirname \"$0\")/editor.sh\" kill \"$@\"\n");
+    RunResult edit =
+        bench.Run({"edit", "john", "smith"}, "",
+                  {{"VISUAL", with_killer(bench.WithScript(c.editor))}, {"EDITOR", "vi"}});
     EXPECT_EQ(edit.status, 1);
-    EXPECT_EQ(edit.err, bench.WithScript(c.error));
+    const std::string error = with_killer(bench.WithScript(c.error));
+    if (c.shell_speaks) {
+      EXPECT_TRUE(edit.err.ends_with(error)) << edit.err;
+    } else {
+      EXPECT_EQ(edit.err, error);
+    }
     EXPECT_TRUE(edit.out.ends_with("\r\nSearching For: JOHN SMITH\r\n")) << edit.out;
     EXPECT_EQ(bench.game().Snapshot(), GameFiles());
     EXPECT_TRUE(bench.tmp().Snapshot().empty());
@@ -584,8 +627,8 @@ TEST(EditTest, RemovesThePrivateFileWhenEndedBySignal) {
   for (const char* signal_name : {"TERM", "HUP"}) {
     SCOPED_TRACE(signal_name);
     EditBench bench;
-    RunResult edit =
-        bench.Edit({"edit", "john", "smith"}, {std::string(kUserWins) + ",end:" + signal_name});
+    RunResult edit = bench.EditDirectly({"edit", "john", "smith"},
+                                        std::string(kUserWins) + ",end:" + signal_name);
     EXPECT_EQ(edit.status, 128 + (std::string(signal_name) == "TERM" ? SIGTERM : SIGHUP));
     EXPECT_EQ(bench.LogLine("signalled", 1), signal_name);
     EXPECT_EQ(bench.game().Snapshot(), GameFiles());

@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/records.h"
+#include "platform/editor.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 
@@ -47,10 +53,10 @@ constexpr std::string_view kLockWarning =
 // The files a command's own open creates empty when they are missing.
 constexpr std::string_view kCreatedDataFiles[] = {"KARVELON.DAT", "KARVELON.CHP", "KARVELON.TTC"};
 
-const std::string kEarlierPage = "An edited page that has not been imported yet.\r\n";
-
 // Every question of the commands ends so.
 constexpr std::string_view kQuestion = "[Y]es / [N]o";
+
+const std::string kEarlierPage = "An edited page that has not been imported yet.\r\n";
 
 void Put(const TempFolder& folder, const Files& files) {
   for (const auto& [name, bytes] : files) {
@@ -112,6 +118,32 @@ Files TopTenImport() {
           {"EXPORT.TXT", ExportedPage({{"KARVELON.TTC", TopTen(2)}}, {"export", "top-ten"})}};
 }
 
+// The user file ends in a partial record, which the page's record 4 is written over: a
+// failed write must leave those bytes and the length as they were.
+Files UserImportPastTheEnd() {
+  const std::string four_players = ThreePlayers() + Bytes<UserRecord>({MakeUser("DORA", 4)});
+  return {{"KARVELON.DAT", ThreePlayers() + std::string(100, '\x5A')},
+          {"EXPORT.TXT", ExportedPage({{"KARVELON.DAT", four_players}}, {"export", "dora"})}};
+}
+
+Files ChampionImportIntoShortFile() {
+  return {{"KARVELON.CHP", Bytes<ChampionRecord>({Champions(1)}).substr(0, 500)},
+          {"EXPORT.TXT", ExportedPage({{"KARVELON.CHP", Bytes<ChampionRecord>({Champions(2)})}},
+                                      {"export", "champion"})}};
+}
+
+Files TopTenImportIntoShortFile() {
+  return {{"KARVELON.TTC", TopTen(1).substr(0, 100)},
+          {"EXPORT.TXT", ExportedPage({{"KARVELON.TTC", TopTen(2)}}, {"export", "top-ten"})}};
+}
+
+Files Edit() {
+  return {{"KARVELON.DAT", ThreePlayers()},
+          {"KARVELON.CHP", Bytes<ChampionRecord>({Champions(1)})},
+          {"KARVELON.TTC", TopTen(1)},
+          {"EXPORT.TXT", kEarlierPage}};
+}
+
 Files Deletion() {
   return {{"KARVELON.DAT", ThreePlayers()}};
 }
@@ -162,6 +194,13 @@ Files TopTenExport() {
   return {{"KARVELON.TTC", TopTen(1)}, {"EXPORT.TXT", kEarlierPage}};
 }
 
+// What the operator types over a page in EDIT: `text` at `column` of `line`.
+struct PageChange {
+  int line = 0;  // 0: none, for the commands that run no editor
+  int column = 0;
+  std::string_view text;
+};
+
 struct Command {
   const char* name;
   Files (*fixture)();
@@ -169,12 +208,20 @@ struct Command {
   std::string keys;  // the answer to the question, for a command that asks one
   bool refuse_links;
   std::string_view closing;  // the closing line of the clean run (a refusal writes nothing)
+  PageChange edit = {};
 };
 
 const Command kCommands[] = {
     {"UserImport", UserImport, {"import"}, "y", false, kUpdated},
+    {"UserImportPastTheEnd", UserImportPastTheEnd, {"import"}, "y", false, kUpdated},
     {"ChampionImport", ChampionImport, {"import"}, "y", false, kUpdated},
+    {"ChampionImportIntoShortFile", ChampionImportIntoShortFile, {"import"}, "y", false, kUpdated},
     {"TopTenImport", TopTenImport, {"import"}, "y", false, kUpdated},
+    {"TopTenImportIntoShortFile", TopTenImportIntoShortFile, {"import"}, "y", false, kUpdated},
+    {"UserEdit", Edit, {"edit", "bob"}, "y", false, kUpdated, {12, 33, "42     "}},
+    {"UserEditIntoANewRecord", Edit, {"edit", "bob"}, "y", false, kUpdated, {10, 33, "4  "}},
+    {"ChampionEdit", Edit, {"edit", "champion"}, "y", false, kUpdated, {11, 31, "777"}},
+    {"TopTenEdit", Edit, {"edit", "top-ten"}, "y", false, kUpdated, {15, 55, "12.5"}},
     {"Delete", Deletion, {"delete", "bob"}, "y", false, kDeleted},
     {"DeleteWithoutLinks", Deletion, {"delete", "bob"}, "y", true, kDeleted},
     {"DeleteOverBackup", DeletionOverEarlierBackup, {"delete", "bob"}, "y", false, kDeleted},
@@ -283,6 +330,67 @@ void ExpectCompleteUserFile(const TempFolder& folder, const std::string& old_byt
       << "KARVELON.DAT holds " << now.size() << " bytes of neither the old nor the new";
 }
 
+// The operator at the editor: the change typed into the page file, which is the operator's own
+// and not the tool's, so it is reached here without the file system under test.
+class TypingEditor : public Editor {
+ public:
+  explicit TypingEditor(PageChange change) : change_(change) {}
+
+  void Edit(const std::string& path) override {
+    std::stringstream page;
+    page << std::ifstream(path, std::ios::binary).rdbuf();
+    std::string bytes = page.str();
+    const size_t at = static_cast<size_t>((change_.line - 1) * 80 + change_.column - 1);
+    ASSERT_LE(at + change_.text.size(), bytes.size());
+    bytes.replace(at, change_.text.size(), change_.text);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+ private:
+  PageChange change_;
+};
+
+// Sets TMPDIR, where EDIT makes its private page, for the life of the object.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const TempFolder& folder) {
+    if (const char* value = std::getenv("TMPDIR")) {
+      before_ = value;
+    }
+    ::setenv("TMPDIR", folder.path().c_str(), 1);
+  }
+  ~PrivateFolder() {
+    if (before_) {
+      ::setenv("TMPDIR", before_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+// The command run in process; EDIT with its editor and its private page in `private_folder`.
+RunResult RunCommand(const Command& command, const TempFolder& folder,
+                     const TempFolder& private_folder, const std::string& keys,
+                     FaultyFileSystem::Options options) {
+  TypingEditor editor(command.edit);
+  PrivateFolder in(private_folder);
+  return RunInProcess(folder, command.arguments, keys, std::move(options), nullptr,
+                      command.edit.line != 0 ? &editor : nullptr);
+}
+
+constexpr std::string_view kPageKept = " changed during the edit; the edited page is kept in ";
+
+// EDIT's private page goes on every way out, but for the one where the tool names it as kept.
+void ExpectPrivatePageGone(const TempFolder& private_folder, const RunResult& result) {
+  const size_t expected = result.err.find(kPageKept) != std::string::npos ? 1 : 0;
+  EXPECT_EQ(private_folder.Snapshot().size(), expected) << result.err;
+}
+
 class FaultInjection : public ::testing::TestWithParam<Command> {};
 
 TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
@@ -293,10 +401,13 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
   FaultyFileSystem::Options clean_options;
   clean_options.refuse_links = command.refuse_links;
   TempFolder clean;
+  TempFolder clean_private;
   Put(clean, fixture);
-  const RunResult clean_run = RunInProcess(clean, command.arguments, command.keys, clean_options);
+  const RunResult clean_run =
+      RunCommand(command, clean, clean_private, command.keys, clean_options);
   ASSERT_EQ(clean_run.status, 0) << clean_run.err;
   ASSERT_EQ(clean_run.err, "");
+  ExpectPrivatePageGone(clean_private, clean_run);
   ASSERT_NE(clean_run.out.find(command.closing), std::string::npos) << clean_run.out;
   const Files before = WithoutLeftovers(fixture, fixture);
   const Files after = clean.Snapshot();
@@ -311,9 +422,11 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
     // the run first, but one that answers "absent" may lead to the question another way: each
     // run is made without the answer, and made again with it when it asked.
     std::optional<TempFolder> made;
+    std::optional<TempFolder> made_private;
     RunResult result;
     for (const std::string& keys : {std::string(), command.keys}) {
       made.emplace();
+      made_private.emplace();
       const TempFolder& attempt = *made;
       Put(attempt, fixture);
       FaultyFileSystem::Options options = clean_options;
@@ -323,13 +436,15 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
           ExpectCompleteUserFile(attempt, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
         };
       }
-      result = RunInProcess(attempt, command.arguments, keys, options);
+      result = RunCommand(command, attempt, *made_private, keys, options);
       if (result.out.find(kQuestion) == std::string::npos) {
         break;
       }
     }
     const TempFolder& folder = *made;
+    const TempFolder& private_folder = *made_private;
     ASSERT_TRUE(result.failure_injected);
+    ExpectPrivatePageGone(private_folder, result);
 
     const Files state = WithoutLeftovers(StateAfterRun(folder, before), fixture);
     for (const auto& [name, bytes] : state) {
@@ -366,6 +481,50 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
     // answered "absent", or a close after the data were flushed and the work is complete.
     EXPECT_TRUE(IsExistenceTest(operation) || (StartsWith(operation, "close ") && state == after))
         << "the failure was not told";
+  }
+}
+
+// A write that grows the user file and fails, at the write or at the flush after it, takes the
+// growth back before the failure is told; a failed truncation does not change what is told.
+TEST(FailedGrowth, LeavesTheFileAsItWasAndTellsTheFirstFailure) {
+  struct Case {
+    const char* what;
+    std::string fail;  // the operation failed
+    bool fail_next;    // and the one after it (the truncation) too
+    bool file_as_it_was;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"the write", "write KARVELON.DAT", false, true,
+       "kvmaint: cannot write KARVELON.DAT: No space left on device\n"},
+      {"the flush", "flush KARVELON.DAT", false, true,
+       "kvmaint: cannot flush KARVELON.DAT: Input/output error\n"},
+      {"the write, then the truncation", "write KARVELON.DAT", true, false,
+       "kvmaint: cannot write KARVELON.DAT: No space left on device\n"},
+  };
+  const Files before = UserImportPastTheEnd();
+  TempFolder clean;
+  Put(clean, before);
+  const RunResult clean_run = RunInProcess(clean, {"import"}, "y");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const auto at = std::find(clean_run.operations.begin(), clean_run.operations.end(), c.fail);
+    ASSERT_NE(at, clean_run.operations.end());
+    FaultyFileSystem::Options options;
+    options.fail_at = static_cast<int>(at - clean_run.operations.begin()) + 1;
+    if (c.fail_next) {
+      options.fail_also_at = options.fail_at + 1;
+    }
+    TempFolder folder;
+    Put(folder, before);
+    const RunResult result = RunInProcess(folder, {"import"}, "y", options);
+    if (c.fail_next) {
+      ASSERT_GT(result.operations.size(), static_cast<size_t>(options.fail_at));
+      EXPECT_EQ(result.operations[static_cast<size_t>(options.fail_at)], "truncate KARVELON.DAT");
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_EQ(folder.Snapshot() == before, c.file_as_it_was);
   }
 }
 

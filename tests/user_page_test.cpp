@@ -156,18 +156,31 @@ TEST(ExportUser, NotFoundLeavesAnEarlierPageAlone) {
 TEST(ExportUser, RecordNumbersUpTo9999UseFourColumnsAndLargerAreRefused) {
   TempFolder folder;
   std::vector<UserRecord> users(10000, MakeUser("FILLER"));
-  users[1233] = MakeUser("AT 1234");
+  for (int n : {99, 100, 999, 1000, 1234, 9999}) {
+    users[static_cast<size_t>(n - 1)] = MakeUser("AT " + std::to_string(n), n);
+  }
   users[9999] = MakeUser("AT 10000");
-  folder.Write(kUserFile, Bytes(users));
-  auto result = RunBinary(folder.path(), {"export", "at 1234"});
-  EXPECT_EQ(folder.Read("EXPORT.TXT").substr(9 * 80, 80),
-            "RECORD NUMBER              |---[1234-----------------------------------------|\r\n");
-  // Round trip to the right record.
-  result = RunBinary(folder.path(), {"import"}, "y");
-  EXPECT_NE(result.out.find("Found Record #1234 Belonging To AT 1234"), std::string::npos);
+  const std::string user_file = Bytes(users);
+  folder.Write(kUserFile, user_file);
+  // Each number whole on the page and back to its own record: an unchanged round trip leaves
+  // the file as it was, where a shortened number would overwrite another player.
+  const std::string line_tail = "-----------------------------------------|\r\n";
+  const std::pair<int, std::string> kNumbers[] = {
+      {999, "[999]"}, {1000, "[1000"}, {1234, "[1234"}, {9999, "[9999"}};
+  for (const auto& [n, field] : kNumbers) {
+    const std::string number = std::to_string(n);
+    SCOPED_TRACE(number);
+    auto result = RunBinary(folder.path(), {"export", "at " + number});
+    EXPECT_EQ(folder.Read("EXPORT.TXT").substr(9 * 80, 80),
+              "RECORD NUMBER              |---" + field + line_tail);
+    result = RunBinary(folder.path(), {"import"}, "y");
+    EXPECT_NE(result.out.find("Found Record #" + number + " Belonging To AT " + number),
+              std::string::npos);
+    EXPECT_EQ(folder.Read(kUserFile), user_file);
+  }
 
   std::string page = folder.Read("EXPORT.TXT");
-  result = RunBinary(folder.path(), {"export", "at 10000"});
+  auto result = RunBinary(folder.path(), {"export", "at 10000"});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("\r\nRecord #10000 Is Beyond"), std::string::npos);
   EXPECT_EQ(result.out.find("Writing"), std::string::npos);

@@ -33,11 +33,57 @@ void RecordFile::Read(int n, std::span<uint8_t> buffer) {
 }
 
 void RecordFile::Write(int n, std::span<const uint8_t> buffer) {
-  file_->WriteAt(OffsetOf(n), buffer.data(), buffer.size());
+  const int64_t offset = OffsetOf(n);
+  if (!growth_) {
+    RememberGrowth(offset, buffer.size());
+  }
+  try {
+    file_->WriteAt(offset, buffer.data(), buffer.size());
+  } catch (...) {
+    UndoGrowth();
+    throw;
+  }
 }
 
 void RecordFile::Flush() {
-  file_->Sync();
+  try {
+    file_->Sync();
+  } catch (...) {
+    // A disk that takes the data only at the flush (a network folder) may refuse them there.
+    UndoGrowth();
+    throw;
+  }
+  growth_.reset();
+}
+
+void RecordFile::RememberGrowth(int64_t offset, size_t length) {
+  const int64_t file_length = file_->Size();
+  if (offset + static_cast<int64_t>(length) <= file_length) {
+    return;
+  }
+  Growth growth{file_length, offset, {}};
+  if (offset < file_length) {
+    // A short file (a partial last record) whose end the write overlaps.
+    growth.replaced.resize(static_cast<size_t>(file_length - offset));
+    growth.replaced.resize(file_->ReadAt(offset, growth.replaced.data(), growth.replaced.size()));
+  }
+  growth_ = std::move(growth);
+}
+
+void RecordFile::UndoGrowth() {
+  if (!growth_) {
+    return;
+  }
+  const Growth growth = std::move(*growth_);
+  growth_.reset();
+  try {
+    file_->Truncate(growth.length);
+    if (!growth.replaced.empty()) {
+      file_->WriteAt(growth.offset, growth.replaced.data(), growth.replaced.size());
+    }
+  } catch (...) {
+    // Already failing; the first failure is the one to report.
+  }
 }
 
 void RecordFile::Close() {

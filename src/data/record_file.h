@@ -27,7 +27,9 @@ class RecordFile {
   // Copies record n into `buffer`. Where the file ends inside the record, only the bytes present
   // are copied and the rest of the buffer keeps what it held.
   void Read(int n, std::span<uint8_t> buffer);
-  // Writes the whole buffer as record n; past the end the file grows.
+  // Writes the whole buffer as record n; past the end the file grows. A write that would grow
+  // the file and fails, here or at the flush after it, leaves the file as it was before (its
+  // length and the bytes the write began to replace), so that no partial record stays behind.
   void Write(int n, std::span<const uint8_t> buffer);
   void Flush();
   void Close();
@@ -46,11 +48,22 @@ class RecordFile {
   File& file() { return *file_; }
 
  private:
+  // A write that grows the file, until it is flushed: the file as it was before it.
+  struct Growth {
+    int64_t length;                 // of the file before the write
+    int64_t offset;                 // where the write began
+    std::vector<uint8_t> replaced;  // the bytes from `offset` to `length` it overwrote
+  };
+
   int64_t OffsetOf(int n) const;
+  void RememberGrowth(int64_t offset, size_t length);
+  // Puts the file back as the growth found it, on the way out of a failure.
+  void UndoGrowth();
 
   std::string name_;
   size_t record_length_;
   std::unique_ptr<File> file_;
+  std::optional<Growth> growth_;
 };
 
 // Reads records 1, 2, ... of a file in order through one block buffer of about 256 KB, for the

@@ -13,12 +13,13 @@ class Editor {
   virtual ~Editor() = default;
   // Runs the editor on `path` and waits for it; throws Failure when it cannot start or does not
   // end with status 0. While it runs, the terminal is in its ordinary mode and SIGINT and SIGQUIT
-  // are left to the editor; a SIGTERM or SIGHUP is passed on to it and, once it has ended, ends
-  // the tool too.
+  // are left to the editor; a SIGTERM or SIGHUP is passed on to it (to the shell that runs it, for
+  // a shell command) and, once it has ended, ends the tool too.
   virtual void Edit(const std::string& path) = 0;
 };
 
-// $VISUAL, else $EDITOR, else vi; the value split on blanks into a program and its arguments.
+// $VISUAL, else $EDITOR, else vi. A value holding blanks, quotes or other shell characters is run
+// as sh -c '<value> "$@"' <value> <file>; a plain value is the program itself, run directly.
 std::unique_ptr<Editor> MakeSystemEditor(Console& console);
 
 // A new file of the operator's own for the editor to work on, outside the game folder: mode 0600,

@@ -68,6 +68,10 @@ class CaseFoldingFileSystem : public FileSystem {
   }
   void SyncFolder() override { inner_->SyncFolder(); }
   std::vector<std::string> ListFolder() override { return inner_->ListFolder(); }
+  // Another folder holds the tool's own files, whose names it never has to look up.
+  std::unique_ptr<FileSystem> OpenFolder(const std::string& path) override {
+    return inner_->OpenFolder(path);
+  }
 
   std::string StoredName(const std::string& name) override {
     if (inner_->LinkStat(name)) {

@@ -36,6 +36,8 @@ class File {
   virtual size_t ReadAt(int64_t offset, void* buffer, size_t length) = 0;
   // Writes all `length` bytes at `offset`, growing the file when needed.
   virtual void WriteAt(int64_t offset, const void* buffer, size_t length) = 0;
+  // Cuts the file to `length` bytes.
+  virtual void Truncate(int64_t length) = 0;
   // Flushes the file's data to the disk.
   virtual void Sync() = 0;
   // Gives the file these permission bits, and this owner and group where the system allows it.
@@ -110,6 +112,8 @@ class FileSystem {
   virtual void SyncFolder() = 0;
   // The names of the folder's entries, "." and ".." left out.
   virtual std::vector<std::string> ListFolder() = 0;
+  // The file system of another folder, for the tool's own files kept outside the game folder.
+  virtual std::unique_ptr<FileSystem> OpenFolder(const std::string& path) = 0;
   // The name under which the entry `name` is actually stored (see CaseFoldingFileSystem).
   virtual std::string StoredName(const std::string& name) { return name; }
 };

@@ -100,6 +100,16 @@ class PosixFile : public File {
     }
   }
 
+  void Truncate(int64_t length) override {
+    int result;
+    do {
+      result = ::ftruncate(fd_, static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      throw Failure::System("truncate", name_, errno);
+    }
+  }
+
   void Sync() override {
     if (::fsync(fd_) != 0) {
       throw Failure::System("flush", name_, errno);
@@ -287,6 +297,10 @@ class RealFileSystem : public FileSystem {
     if (::fsync(dir_) != 0 && errno != EINVAL) {
       throw Failure::System("flush the folder", path_, errno);
     }
+  }
+
+  std::unique_ptr<FileSystem> OpenFolder(const std::string& path) override {
+    return std::make_unique<RealFileSystem>(path);
   }
 
   std::vector<std::string> ListFolder() override {

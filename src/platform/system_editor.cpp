@@ -90,34 +90,32 @@ void PassOnToEditor(int signal_number) {
   }
 }
 
-std::vector<std::string> SplitOnBlanks(std::string_view text) {
-  std::vector<std::string> words;
-  size_t position = 0;
-  while (position < text.size()) {
-    size_t start = text.find_first_not_of(" \t", position);
-    if (start == std::string_view::npos) {
-      break;
-    }
-    size_t end = text.find_first_of(" \t", start);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    }
-    words.emplace_back(text.substr(start, end - start));
-    position = end;
-  }
-  return words;
+// A value holding any of these is a shell command (a quoted path with blanks, arguments,
+// variables); without them it names the program alone.
+constexpr std::string_view kShellCharacters = "|&;<>()$`\\\"' \t\n*?[]#~=%{}!";
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\n") == std::string_view::npos;
 }
 
-// An empty or all-blank variable counts as unset.
-std::vector<std::string> EditorCommand() {
+// $VISUAL, else $EDITOR, else vi; an empty or all-blank variable counts as unset.
+std::string EditorValue() {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(variable);
-    std::vector<std::string> words = SplitOnBlanks(value != nullptr ? value : "");
-    if (!words.empty()) {
-      return words;
+    if (value != nullptr && !IsBlank(value)) {
+      return value;
     }
   }
-  return {"vi"};
+  return "vi";
+}
+
+// The words to run the editor with on `path`: a plain value as the program itself, any other
+// through the shell, which is given the path as "$@" so that no character of it is interpreted.
+std::vector<std::string> EditorCommand(const std::string& value, const std::string& path) {
+  if (value.find_first_of(kShellCharacters) == std::string::npos) {
+    return {value, path};
+  }
+  return {"/bin/sh", "-c", value + " \"$@\"", value, path};
 }
 
 // The tool steps aside while the editor runs, as a shell does for the command it waits for:
@@ -228,11 +226,9 @@ class SystemEditor : public Editor {
   explicit SystemEditor(Console& console) : console_(console) {}
 
   void Edit(const std::string& path) override {
-    std::vector<std::string> command = EditorCommand();
-    const std::string program = command.front();
-    command.push_back(path);
+    const std::string program = EditorValue();
     console_.ReleaseTerminal();
-    EditorEnd end = RunAndWait(command);
+    EditorEnd end = RunAndWait(EditorCommand(program, path));
     if (end.passed_on != 0) {
       // The tool was told to end: it does so now that the editor has, by the same signal, with
       // the private file's handler removing the file on the way.

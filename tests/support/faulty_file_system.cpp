@@ -1,5 +1,6 @@
 #include "support/faulty_file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/failure.h"
@@ -26,8 +27,20 @@ class FaultyFile : public File {
     return inner_->ReadAt(offset, buffer, length);
   }
   void WriteAt(int64_t offset, const void* buffer, size_t length) override {
-    fs_.Step("write", name_, ENOSPC);
+    if (fs_.StepFails("write", name_)) {
+      const int64_t size = inner_->Size();
+      const int64_t end = offset + static_cast<int64_t>(length);
+      if (end > size) {
+        const int64_t within = std::clamp<int64_t>(size - offset, 0, end - offset);
+        inner_->WriteAt(offset, buffer, static_cast<size_t>(within + (end - offset - within) / 2));
+      }
+      throw Failure::System("write", name_, ENOSPC);
+    }
     inner_->WriteAt(offset, buffer, length);
+  }
+  void Truncate(int64_t length) override {
+    fs_.Step("truncate", name_, EIO);
+    inner_->Truncate(length);
   }
   void Sync() override {
     fs_.Step("flush", name_, EIO);
@@ -52,19 +65,25 @@ class FaultyFile : public File {
 }  // namespace
 
 FaultyFileSystem::FaultyFileSystem(std::unique_ptr<FileSystem> inner, Options options)
-    : inner_(std::move(inner)), options_(std::move(options)) {}
+    : inner_(std::move(inner)), state_(std::make_shared<State>()) {
+  state_->options = std::move(options);
+}
+
+FaultyFileSystem::FaultyFileSystem(std::shared_ptr<State> state, std::unique_ptr<FileSystem> inner)
+    : inner_(std::move(inner)), state_(std::move(state)) {}
 
 bool FaultyFileSystem::StepFails(const std::string& what, const std::string& name) {
-  ++count_;
-  log_.push_back(what + " " + name);
-  if (options_.on_operation) {
-    options_.on_operation(count_);
+  State& state = *state_;
+  ++state.count;
+  state.log.push_back(what + " " + name);
+  if (state.options.on_operation) {
+    state.options.on_operation(state.count);
   }
-  if (count_ == options_.fail_at) {
-    failed_ = true;
+  if (state.count == state.options.fail_at) {
+    state.failed = true;
     return true;
   }
-  return false;
+  return state.count == state.options.fail_also_at;
 }
 
 void FaultyFileSystem::Step(const std::string& what, const std::string& name, int error_number) {
@@ -75,7 +94,7 @@ void FaultyFileSystem::Step(const std::string& what, const std::string& name, in
 
 std::unique_ptr<File> FaultyFileSystem::Open(const std::string& name, OpenMode mode) {
   Step("open", name, EACCES);
-  if (options_.read_only.count(name) != 0 && mode != OpenMode::kReadOnly) {
+  if (state_->options.read_only.count(name) != 0 && mode != OpenMode::kReadOnly) {
     if (mode != OpenMode::kDataFileOrReadOnly) {
       throw Failure::System("open", name, EACCES);
     }
@@ -87,8 +106,8 @@ std::unique_ptr<File> FaultyFileSystem::Open(const std::string& name, OpenMode m
 std::unique_ptr<File> FaultyFileSystem::CreateNew(const std::string& name,
                                                   const std::string& shown_name) {
   Step("create", shown_name, EACCES);
-  if (options_.names_taken > 0) {
-    --options_.names_taken;
+  if (state_->options.names_taken > 0) {
+    --state_->options.names_taken;
     return nullptr;
   }
   std::unique_ptr<File> file = inner_->CreateNew(name, shown_name);
@@ -100,7 +119,7 @@ std::unique_ptr<File> FaultyFileSystem::CreateNew(const std::string& name,
 
 void FaultyFileSystem::CheckWritable(const std::string& name) {
   Step("check writing", name, EACCES);
-  if (options_.read_only.count(name) != 0) {
+  if (state_->options.read_only.count(name) != 0) {
     throw Failure::System("write", name, EACCES);
   }
   inner_->CheckWritable(name);
@@ -149,11 +168,11 @@ void FaultyFileSystem::Remove(const std::string& name) {
 FileSystem::LinkResult FaultyFileSystem::Link(const std::string& existing,
                                               const std::string& new_name) {
   Step("link " + existing + " to", new_name, EIO);
-  if (options_.refuse_links) {
+  if (state_->options.refuse_links) {
     return LinkResult::kRefused;
   }
-  if (options_.names_taken > 0) {
-    --options_.names_taken;
+  if (state_->options.names_taken > 0) {
+    --state_->options.names_taken;
     return LinkResult::kNameTaken;
   }
   return inner_->Link(existing, new_name);
@@ -167,6 +186,11 @@ void FaultyFileSystem::SyncFolder() {
 std::vector<std::string> FaultyFileSystem::ListFolder() {
   Step("read the folder", ".", EIO);
   return inner_->ListFolder();
+}
+
+std::unique_ptr<FileSystem> FaultyFileSystem::OpenFolder(const std::string& path) {
+  Step("open the folder", path, EACCES);
+  return std::unique_ptr<FileSystem>(new FaultyFileSystem(state_, inner_->OpenFolder(path)));
 }
 
 }  // namespace kvmaint::testing

@@ -10,13 +10,16 @@
 
 namespace kvmaint::testing {
 
-// Wraps a file system, numbers every operation on it and on the files it opens (1, 2, ...),
-// and fails the one chosen with the errno that fits it: ENOSPC for writes and flushes, EIO for
-// reads, EACCES for opens, renames, removals and the rest. Existence tests fail as "absent".
+// Wraps a file system, numbers every operation on it, on the files it opens and on the other
+// folders it opens (1, 2, ...), and fails the one chosen with the errno that fits it: ENOSPC for
+// writes and flushes, EIO for reads, EACCES for opens, renames, removals and the rest. Existence
+// tests fail as "absent". A failed write that would grow its file first writes what a full disk
+// takes: the part within the file and half of the rest.
 class FaultyFileSystem : public FileSystem {
  public:
   struct Options {
     int fail_at = 0;                        // 0: no failure
+    int fail_also_at = 0;                   // a second operation to fail, 0: none
     bool refuse_links = false;              // Link answers "not supported", as on FAT
     std::set<std::string> read_only;        // names whose open for writing is refused (EACCES)
     std::function<void(int)> on_operation;  // called before each operation with its number
@@ -39,12 +42,13 @@ class FaultyFileSystem : public FileSystem {
   LinkResult Link(const std::string& existing, const std::string& new_name) override;
   void SyncFolder() override;
   std::vector<std::string> ListFolder() override;
+  std::unique_ptr<FileSystem> OpenFolder(const std::string& path) override;
 
-  int operations() const { return count_; }
+  int operations() const { return state_->count; }
   // "open KARVELON.DAT", "write EXPORT.~TX", ... one a counted operation.
-  const std::vector<std::string>& log() const { return log_; }
+  const std::vector<std::string>& log() const { return state_->log; }
   // True when the chosen operation came and was failed.
-  bool failed() const { return failed_; }
+  bool failed() const { return state_->failed; }
 
   // Counts an operation; throws the injected failure for the chosen one.
   void Step(const std::string& what, const std::string& name, int error_number);
@@ -52,11 +56,18 @@ class FaultyFileSystem : public FileSystem {
   bool StepFails(const std::string& what, const std::string& name);
 
  private:
+  // Shared with the file systems of the other folders opened through this one.
+  struct State {
+    Options options;
+    int count = 0;
+    bool failed = false;
+    std::vector<std::string> log;
+  };
+
+  FaultyFileSystem(std::shared_ptr<State> state, std::unique_ptr<FileSystem> inner);
+
   std::unique_ptr<FileSystem> inner_;
-  Options options_;
-  int count_ = 0;
-  bool failed_ = false;
-  std::vector<std::string> log_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace kvmaint::testing

@@ -34,13 +34,13 @@ class NoEditor : public Editor {
 }  // namespace
 
 RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>& arguments,
-                       const std::string& keys, FaultyFileSystem::Options options,
-                       int* operations) {
+                       const std::string& keys, FaultyFileSystem::Options options, int* operations,
+                       Editor* editor) {
   FaultyFileSystem fs(MakeRealFileSystem(folder.path()), std::move(options));
   FakeConsole console(keys);
-  NoEditor editor;
+  NoEditor no_editor;
   RunResult result;
-  result.status = RunKvmaint(arguments, fs, console, editor);
+  result.status = RunKvmaint(arguments, fs, console, editor != nullptr ? *editor : no_editor);
   result.out = console.out();
   result.err = console.err();
   result.transcript = console.transcript();

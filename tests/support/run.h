@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "platform/editor.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
 
@@ -24,10 +25,11 @@ struct RunResult {
   bool failure_injected = false;
 };
 
-// Runs the tool in this process on the folder, keys from `keys`, through a FaultyFileSystem.
+// Runs the tool in this process on the folder, keys from `keys`, through a FaultyFileSystem;
+// EDIT's editor is `editor`, or one that fails.
 RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>& arguments,
                        const std::string& keys = {}, FaultyFileSystem::Options options = {},
-                       int* operations = nullptr);
+                       int* operations = nullptr, Editor* editor = nullptr);
 
 // Runs the real binary in the folder with `input` on standard input (a pipe); as the user and
 // group `user` when given (the test must run as root for that).

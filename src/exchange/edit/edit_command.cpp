@@ -101,7 +101,8 @@ CodePagePage InCodePage(Console& console, File& edited, const std::string& name)
 void EditPage(Session& session, PageKind kind, const DataFileState& before) {
   Console& console = session.console;
   PrivateFile page_file;
-  std::unique_ptr<FileSystem> folder = MakeRealFileSystem(page_file.folder());
+  // Through the run's own file system, as every other file the tool writes.
+  std::unique_ptr<FileSystem> folder = session.fs.OpenFolder(page_file.folder());
   const bool utf8 = console.UsesUtf8();
   const std::string exported = utf8 ? Utf8PageFileBytes(session.page, PageLines(kind))
                                     : PageFileBytes(session.page, PageLines(kind));

@@ -36,6 +36,7 @@ class BytesFile : public File {
   void WriteAt(int64_t, const void*, size_t) override {
     throw Failure::System("write", name_, EBADF);
   }
+  void Truncate(int64_t) override { throw Failure::System("truncate", name_, EBADF); }
   void Sync() override {}
   void CopyOwnership(const FileInfo&) override {}
   void Close() override {}

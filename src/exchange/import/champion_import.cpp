@@ -98,7 +98,7 @@ ImportOutcome ImportTopTen(Session& session, const ImportOptions& options) {
     options.before_write(kTopTenFile);
   }
   RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength);
-  top_ten.file().WriteAt(0, entries.bytes().data(), entries.bytes().size());
+  top_ten.Write(1, entries);
   top_ten.Flush();
   top_ten.Close();
   Tell(console, "Record Has Been Updated.");
