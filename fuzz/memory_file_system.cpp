@@ -81,6 +81,20 @@ std::unique_ptr<File> MemoryFileSystem::Open(const std::string& name, OpenMode m
   return std::make_unique<MemoryFile>(found->second, name, mode != OpenMode::kReadOnly);
 }
 
+std::unique_ptr<File> MemoryFileSystem::CreateNew(const std::string& name,
+                                                  const std::string& shown_name) {
+  if (entries_.count(name) != 0) {
+    return nullptr;
+  }
+  auto bytes = std::make_shared<std::string>();
+  entries_.emplace(name, bytes);
+  return std::make_unique<MemoryFile>(bytes, shown_name, true);
+}
+
+std::string MemoryFileSystem::ReadLink(const std::string& name) {
+  throw Failure::System("read the link", name, EINVAL);
+}
+
 std::optional<FileInfo> MemoryFileSystem::Stat(const std::string& name) {
   auto found = entries_.find(name);
   if (found == entries_.end()) {
@@ -109,16 +123,17 @@ void MemoryFileSystem::Remove(const std::string& name) {
   }
 }
 
-bool MemoryFileSystem::Link(const std::string& existing, const std::string& new_name) {
+FileSystem::LinkResult MemoryFileSystem::Link(const std::string& existing,
+                                              const std::string& new_name) {
   auto found = entries_.find(existing);
   if (found == entries_.end()) {
     throw Failure::System("link " + existing + " to", new_name, ENOENT);
   }
   if (entries_.count(new_name) != 0) {
-    throw Failure::System("link " + existing + " to", new_name, EEXIST);
+    return LinkResult::kNameTaken;
   }
   entries_[new_name] = found->second;
-  return true;
+  return LinkResult::kLinked;
 }
 
 std::vector<std::string> MemoryFileSystem::ListFolder() {

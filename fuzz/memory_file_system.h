@@ -15,11 +15,18 @@ namespace kvmaint::fuzzing {
 class MemoryFileSystem : public FileSystem {
  public:
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode) override;
+  std::unique_ptr<File> CreateNew(const std::string& name, const std::string& shown_name) override;
+  void CheckWritable(const std::string&) override {}
+  // The folder holds no links.
+  std::string ReadLink(const std::string& name) override;
+  // One run at a time: the lock is always this run's.
+  FolderLock LockFolder() override { return {}; }
+  void UnlockFolder() override {}
   std::optional<FileInfo> Stat(const std::string& name) override;
   std::optional<FileInfo> LinkStat(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override;
-  bool Link(const std::string& existing, const std::string& new_name) override;
+  LinkResult Link(const std::string& existing, const std::string& new_name) override;
   void SyncFolder() override {}
   std::vector<std::string> ListFolder() override;
   // Another folder, empty and held in memory too.

@@ -1,5 +1,6 @@
 // A deletion killed at any of its file operations must leave a complete user file, old or new,
-// and at most its two temporary files, which the next deletion replaces.
+// and at most its two temporary files. The next deletion removes a half-built new user file,
+// but names and keeps a former one: it may be the only copy of the backup.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -121,9 +122,15 @@ TEST_P(DeletionCrash, KilledAtAnyOperationLosesNoPlayerAndTheNextDeletionCleansU
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
 
     Files state = folder.Snapshot();
+    Files former_files;
+    bool former_kept = state["KARVELON.OLD"] == old_users;
     for (const auto& [name, bytes] : state) {
-      EXPECT_TRUE(name == "KARVELON.DAT" || name == "KARVELON.OLD" || name == "KARVELON.~DA" ||
-                  name == "KARVELON.~OL")
+      if (name.ends_with(".~OL")) {
+        former_files[name] = bytes;
+        former_kept = former_kept || bytes == old_users;
+      }
+      EXPECT_TRUE(name == "KARVELON.DAT" || name == "KARVELON.OLD" || name.ends_with(".~DA") ||
+                  name.ends_with(".~OL"))
           << name << " left in the folder";
     }
     ASSERT_EQ(state.count("KARVELON.DAT"), 1u) << "no user file";
@@ -131,16 +138,22 @@ TEST_P(DeletionCrash, KilledAtAnyOperationLosesNoPlayerAndTheNextDeletionCleansU
     EXPECT_TRUE(users == old_users || users == new_users) << "a partial user file";
     EXPECT_TRUE(state["KARVELON.OLD"] == EarlierBackup() || state["KARVELON.OLD"] == old_users);
     if (users == new_users) {
-      EXPECT_TRUE(state["KARVELON.OLD"] == old_users || state["KARVELON.~OL"] == old_users)
-          << "the former user file is gone";
+      EXPECT_TRUE(former_kept) << "the former user file is gone";
     }
 
     // ALICE is record 1 of the old and of the new user file alike.
     const RunResult next = RunInProcess(folder, {"delete", "alice"}, "y", WithLinks(refuse_links));
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_NE(next.out.find("'s Record Has Been Deleted."), std::string::npos) << next.out;
-    EXPECT_EQ(folder.Snapshot(),
-              (Files{{"KARVELON.DAT", users.substr(kRecordLength)}, {"KARVELON.OLD", users}}));
+    Files expected = former_files;
+    expected["KARVELON.DAT"] = users.substr(kRecordLength);
+    expected["KARVELON.OLD"] = users;
+    EXPECT_EQ(folder.Snapshot(), expected);
+    for (const auto& [name, bytes] : former_files) {
+      EXPECT_NE(next.out.find("\r\nKept " + name + ", Left By An Interrupted Deletion"),
+                std::string::npos)
+          << next.out;
+    }
   }
 }
 

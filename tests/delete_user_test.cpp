@@ -96,9 +96,6 @@ TEST(DeleteUser, RemovesTheRecordAndKeepsTheFormerFileAsBackup) {
        Files{{kBackupFile, Bytes(Roster({"OLD PLAYER"}))}}},
       {"partial trailing record stays in the backup only", Roster(kThree), "delete john smith", "Y",
        "JOHN SMITH", 2, std::string(100, 'T')},
-      {"temporaries left by an interrupted deletion are replaced", Roster(kThree), "delete ann lee",
-       "Y", "ANN LEE", 1, "",
-       Files{{"KARVELON.~DA", "half a new file"}, {"KARVELON.~OL", "a former file"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,7 +218,9 @@ TEST(DeleteUser, KeepsThePermissionBitsWithAHardLinkOrACopy) {
 // The one failure that comes after the new user file is in place: the backup's rename. Its
 // rollback must leave the folder exactly as it was.
 TEST(DeleteUser, AFailedRenameOfTheBackupBringsTheOldUserFileBack) {
-  const std::string rename_backup = "rename KARVELON.~OL to KARVELON.OLD";
+  auto renames_backup = [](const std::string& operation) {
+    return operation.starts_with("rename ") && operation.ends_with(".~OL to KARVELON.OLD");
+  };
   struct Case {
     const char* what;
     bool refuse_links;
@@ -246,7 +245,7 @@ TEST(DeleteUser, AFailedRenameOfTheBackupBringsTheOldUserFileBack) {
     TempFolder clean_folder;
     prepare(clean_folder);
     const std::vector<std::string> clean = DeleteInProcess(clean_folder, options).operations;
-    auto at = std::find(clean.begin(), clean.end(), rename_backup);
+    auto at = std::find_if(clean.begin(), clean.end(), renames_backup);
     ASSERT_NE(at, clean.end());
 
     TempFolder folder;
@@ -255,9 +254,185 @@ TEST(DeleteUser, AFailedRenameOfTheBackupBringsTheOldUserFileBack) {
     options.fail_at = static_cast<int>(at - clean.begin()) + 1;
     LoggedRun run = DeleteInProcess(folder, options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kvmaint: cannot rename KARVELON.~OL to KARVELON.OLD: Permission denied\n");
+    EXPECT_TRUE(run.err.starts_with("kvmaint: cannot rename ") &&
+                run.err.ends_with(".~OL to KARVELON.OLD: Permission denied\n"))
+        << run.err;
     EXPECT_EQ(run.out, Banner() + UpToQuestion("JOHN SMITH", 2) + kStartOfWork);
     EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+// The index (from 1) of the first operation of a clean deletion that `matches`.
+int FirstOperation(const Files& files, bool (*matches)(const std::string&)) {
+  TempFolder folder;
+  for (const auto& [name, bytes] : files) {
+    folder.Write(name, bytes);
+  }
+  const std::vector<std::string> clean = DeleteInProcess(folder, {}).operations;
+  auto at = std::find_if(clean.begin(), clean.end(), matches);
+  EXPECT_NE(at, clean.end());
+  return static_cast<int>(at - clean.begin()) + 1;
+}
+
+// The game writes into the user file at operation k of a deletion.
+LoggedRun DeleteWhileTheGameWrites(const TempFolder& folder, int k,
+                                   void (*write)(const TempFolder&)) {
+  FaultyFileSystem::Options options;
+  options.on_operation = [&folder, k, write](int n) {
+    if (n == k) {
+      write(folder);
+    }
+  };
+  return DeleteInProcess(folder, options);
+}
+
+TEST(DeleteUser, RefusesWhenRecordNNoLongerHoldsThePlayerOnceAnswered) {
+  struct Case {
+    const char* what;
+    void (*write)(const TempFolder&);
+  };
+  const Case cases[] = {
+      {"another player at record 2",
+       [](const TempFolder& folder) {
+         folder.Write(kUserFile, Bytes(Roster({"ANN LEE", "BOB KING", "MARY JONES"})));
+       }},
+      {"record 2 gone",
+       [](const TempFolder& folder) { folder.Write(kUserFile, Bytes(Roster({"ANN LEE"}))); }},
+  };
+  // The declined run's operations end at the question; the next one comes after the answer.
+  TempFolder declined;
+  declined.Write(kUserFile, Bytes(Roster(kThree)));
+  FakeConsole no("N");
+  FaultyFileSystem counting(MakeRealFileSystem(declined.path()), {});
+  NoEditor editor;
+  ASSERT_EQ(RunKvmaint({"delete", "john smith"}, counting, no, editor), 0);
+  const int after_answer = counting.operations() + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kUserFile, Bytes(Roster(kThree)));
+    LoggedRun run = DeleteWhileTheGameWrites(folder, after_answer, c.write);
+    const Files written = [&] {
+      TempFolder expected;
+      c.write(expected);
+      return expected.Snapshot();
+    }();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, Banner() + UpToQuestion("JOHN SMITH", 2) +
+                           Lines({"", "Record #2 Of KARVELON.DAT No Longer Belongs To JOHN SMITH.",
+                                  "", "Delete Aborted, Nothing Changed."}));
+    EXPECT_EQ(folder.Snapshot(), written);
+  }
+}
+
+bool StartsTheNewUserFile(const std::string& operation) {
+  return operation.starts_with("create KARVELON.DAT ");
+}
+
+// Once the new user file is complete, just before the former one gets its second name.
+bool LinksTheFormerUserFile(const std::string& operation) {
+  return operation.starts_with("link ");
+}
+
+// While the deletion copies the user file and until the switch, the game writes: every such
+// write must stop the deletion, or the switch would lose it.
+TEST(DeleteUser, RefusesWhenTheUserFileChangedWhileItWasCopied) {
+  struct Case {
+    const char* what;
+    bool (*at)(const std::string& operation);
+    void (*write)(const TempFolder&);
+  };
+  const Case cases[] = {
+      {"a score changed in place, same size", LinksTheFormerUserFile,
+       [](const TempFolder& folder) {
+         std::vector<UserRecord> users = Roster(kThree);
+         users[2].SetDailyScore(5, 777);
+         folder.Write(kUserFile, Bytes(users));
+       }},
+      {"the same bytes under a new file", LinksTheFormerUserFile,
+       [](const TempFolder& folder) {
+         folder.Write("NEW.DAT", Bytes(Roster(kThree)));
+         ASSERT_EQ(::rename(folder.PathOf("NEW.DAT").c_str(), folder.PathOf(kUserFile).c_str()), 0);
+       }},
+      {"a player added", LinksTheFormerUserFile,
+       [](const TempFolder& folder) {
+         folder.Write(kUserFile, Bytes(Roster({"ANN LEE", "JOHN SMITH", "MARY JONES", "NEW ONE"})));
+       }},
+      // Checked once answered, changed before the copy reads it.
+      {"another player at record 2", StartsTheNewUserFile,
+       [](const TempFolder& folder) {
+         folder.Write(kUserFile, Bytes(Roster({"ANN LEE", "BOB KING", "MARY JONES"})));
+       }},
+  };
+  for (bool refuse_links : {false, true}) {
+    SCOPED_TRACE(refuse_links ? "links refused" : "hard links");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const int k = FirstOperation({{kUserFile, Bytes(Roster(kThree))}}, c.at);
+      TempFolder folder;
+      folder.Write(kUserFile, Bytes(Roster(kThree)));
+      FaultyFileSystem::Options options;
+      options.refuse_links = refuse_links;
+      options.on_operation = [&folder, k, &c](int n) {
+        if (n == k) {
+          c.write(folder);
+        }
+      };
+      LoggedRun run = DeleteInProcess(folder, options);
+      TempFolder expected;
+      c.write(expected);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, Banner() + UpToQuestion("JOHN SMITH", 2) + kStartOfWork +
+                             Lines({"",
+                                    "KARVELON.DAT Changed While Deleting, Nothing Changed. "
+                                    "Run It Again."}));
+      EXPECT_EQ(folder.Snapshot(), expected.Snapshot());
+    }
+  }
+}
+
+TEST(DeleteUser, NamesAndKeepsAFormerUserFileThatAnInterruptedDeletionLeft) {
+  TempFolder folder;
+  const std::string before = Bytes(Roster(kThree));
+  const Files leftovers = {{"KARVELON.~OL", Bytes(Roster({"OLD PLAYER"}))},
+                           {"Q7Z0P1MX.~OL", "the only copy of a backup"}};
+  folder.Write(kUserFile, before);
+  folder.Write("K3V9Q2ZA.~DA", "half a new user file");
+  for (const auto& [name, bytes] : leftovers) {
+    folder.Write(name, bytes);
+  }
+  auto result = RunBinary(folder.path(), {"delete", "ann", "lee"}, "Y");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  const std::string kept =
+      " Left By An Interrupted Deletion: It May Hold The Only Copy Of A Backup.";
+  EXPECT_EQ(result.out,
+            Banner() +
+                Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: ANN LEE",
+                       "", "Found ANN LEE At Record #1", "", "Kept KARVELON.~OL," + kept, "",
+                       "Kept Q7Z0P1MX.~OL," + kept, "", "Delete Record [Y]es / [N]o"}) +
+                Deleted("ANN LEE"));
+  Files expected = leftovers;
+  expected[kUserFile] = Bytes(Without(Roster(kThree), 1));
+  expected[kBackupFile] = before;
+  EXPECT_EQ(folder.Snapshot(), expected);
+}
+
+TEST(DeleteUser, DrawsAnotherTemporaryNameWhenOneIsTaken) {
+  for (bool refuse_links : {false, true}) {
+    SCOPED_TRACE(refuse_links ? "links refused" : "hard links");
+    TempFolder folder;
+    const std::string before = Bytes(Roster(kThree));
+    folder.Write(kUserFile, before);
+    FaultyFileSystem::Options options;
+    options.refuse_links = refuse_links;
+    options.names_taken = 3;
+    LoggedRun run = DeleteInProcess(folder, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder.Snapshot(),
+              (Files{{kUserFile, Bytes(Without(Roster(kThree), 2))}, {kBackupFile, before}}));
   }
 }
 

@@ -36,7 +36,19 @@ constexpr std::string_view kPagesWritten = "Record's Written, ";
 constexpr std::string_view kSuccessTexts[] = {kUpdated, kDeleted, kReset, kPageWritten,
                                               kPagesWritten};
 
-constexpr std::string_view kTemporaryFiles[] = {"EXPORT.~TX", "KARVELON.~DA", "KARVELON.~OL"};
+// The tool's temporary files end so; those of the first two kinds that a killed run left are
+// removed by the next run, a former user file is kept.
+constexpr std::string_view kRemovableTemporaries[] = {".~TX", ".~DA"};
+constexpr std::string_view kKeptTemporary = ".~OL";
+
+// The names that an error line may give: the files the operator knows.
+constexpr std::string_view kKnownFiles[] = {"EXPORT.TXT",   "KARVELON.DAT", "KARVELON.OLD",
+                                            "KARVELON.CHP", "KARVELON.TTC", "KARVELON.$$$"};
+
+// What a file system that cannot lock makes the tool say, and the run goes on.
+constexpr std::string_view kLockWarning =
+    "kvmaint: warning: cannot lock this folder (No locks available); make sure no other kvmaint "
+    "works in it meanwhile\n";
 
 // The files a command's own open creates empty when they are missing.
 constexpr std::string_view kCreatedDataFiles[] = {"KARVELON.DAT", "KARVELON.CHP", "KARVELON.TTC"};
@@ -141,6 +153,20 @@ Files DeletionOverEarlierBackup() {
           {"KARVELON.OLD", Bytes<UserRecord>({MakeUser("DORA", 4)})}};
 }
 
+// Left by deletions and an export that were killed: a half-built user file, a former user file
+// (perhaps the only copy of a backup) and a half-written page.
+Files DeletionAmongLeftovers() {
+  return {{"KARVELON.DAT", ThreePlayers()},
+          {"K3V9Q2ZA.~DA", "half a new user file"},
+          {"KARVELON.~OL", Bytes<UserRecord>({MakeUser("DORA", 4)})}};
+}
+
+Files UserExportAmongLeftovers() {
+  return {{"KARVELON.DAT", ThreePlayers()},
+          {"EXPORT.TXT", kEarlierPage},
+          {"Q0X1W2E3.~TX", "half a page"}};
+}
+
 Files Reset() {
   return {{"KARVELON.DAT", ThreePlayers()}, {"KARVELON.$$$", ThreePlayers(5)}};
 }
@@ -205,10 +231,17 @@ const Command kCommands[] = {
      "y",
      true,
      kDeleted},
+    {"DeleteAmongLeftovers", DeletionAmongLeftovers, {"delete", "bob"}, "y", false, kDeleted},
     {"Reset", Reset, {"reset", "bob"}, "y", false, kReset},
     {"ResetOverAnotherPlayer", ResetOverAnotherPlayer, {"reset", "bob"}, "", false, kResetRefused},
     {"ResetIntoMissingUserFile", ResetIntoMissingUserFile, {"reset", "bob"}, "y", false, kReset},
     {"UserExport", UserExport, {"export", "bob"}, "", false, kPageWritten},
+    {"UserExportAmongLeftovers",
+     UserExportAmongLeftovers,
+     {"export", "bob"},
+     "",
+     false,
+     kPageWritten},
     {"ChampionExport", ChampionExport, {"export", "champion"}, "", false, kPageWritten},
     {"TopTenExport", TopTenExport, {"export", "top-ten"}, "", false, kPagesWritten},
 };
@@ -228,6 +261,30 @@ bool HasSuccessText(std::string_view text) {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() > suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool IsRemovableTemporary(std::string_view name) {
+  for (std::string_view extension : kRemovableTemporaries) {
+    if (EndsWith(name, extension)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The folder without the removable leftovers that were there before the run: removing them
+// early or not at all loses nothing.
+Files WithoutLeftovers(Files files, const Files& before) {
+  for (const auto& [name, bytes] : before) {
+    if (IsRemovableTemporary(name)) {
+      files.erase(name);
+    }
+  }
+  return files;
 }
 
 // A failed existence test answers "absent", which is the specified meaning of such a failure.
@@ -251,6 +308,14 @@ void ExpectToldFailure(const RunResult& result) {
   EXPECT_TRUE(StartsWith(result.err, "kvmaint: ")) << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "exactly one line: " << result.err;
   EXPECT_FALSE(HasSuccessText(result.transcript)) << result.transcript;
+  // A temporary file is named only beside the file it was to become.
+  if (result.err.find(".~") != std::string::npos) {
+    bool known = false;
+    for (std::string_view name : kKnownFiles) {
+      known = known || result.err.find(name) != std::string::npos;
+    }
+    EXPECT_TRUE(known) << "names only a temporary file: " << result.err;
+  }
 }
 
 // The user file stands complete under its name, old or new, at every moment of a deletion.
@@ -330,19 +395,21 @@ class FaultInjection : public ::testing::TestWithParam<Command> {};
 
 TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
   const Command& command = GetParam();
-  const Files before = command.fixture();
+  const Files fixture = command.fixture();
   const bool is_deletion = command.arguments.front() == "delete";
 
   FaultyFileSystem::Options clean_options;
   clean_options.refuse_links = command.refuse_links;
   TempFolder clean;
   TempFolder clean_private;
-  Put(clean, before);
+  Put(clean, fixture);
   const RunResult clean_run =
       RunCommand(command, clean, clean_private, command.keys, clean_options);
   ASSERT_EQ(clean_run.status, 0) << clean_run.err;
+  ASSERT_EQ(clean_run.err, "");
   ExpectPrivatePageGone(clean_private, clean_run);
   ASSERT_NE(clean_run.out.find(command.closing), std::string::npos) << clean_run.out;
+  const Files before = WithoutLeftovers(fixture, fixture);
   const Files after = clean.Snapshot();
   // A clean run that writes must change the folder, or the failures below prove nothing.
   ASSERT_EQ(after != before, HasSuccessText(command.closing));
@@ -361,7 +428,7 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
       made.emplace();
       made_private.emplace();
       const TempFolder& attempt = *made;
-      Put(attempt, before);
+      Put(attempt, fixture);
       FaultyFileSystem::Options options = clean_options;
       options.fail_at = static_cast<int>(k);
       if (is_deletion) {
@@ -379,13 +446,26 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
     ASSERT_TRUE(result.failure_injected);
     ExpectPrivatePageGone(private_folder, result);
 
-    const Files state = StateAfterRun(folder, before);
-    for (std::string_view temporary : kTemporaryFiles) {
-      EXPECT_EQ(state.count(std::string(temporary)), 0u) << temporary << " left behind";
+    const Files state = WithoutLeftovers(StateAfterRun(folder, before), fixture);
+    for (const auto& [name, bytes] : state) {
+      EXPECT_TRUE(!IsRemovableTemporary(name) &&
+                  (!EndsWith(name, kKeptTemporary) || fixture.count(name) != 0))
+          << name << " left behind";
     }
     EXPECT_TRUE(state == before || state == after) << "the folder is in neither state";
     if (is_deletion) {
       ExpectCompleteUserFile(folder, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
+    }
+    if (operation == "lock the folder") {
+      // A folder that cannot be locked is worked in all the same, after a warning.
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.err, kLockWarning);
+      EXPECT_EQ(state, after);
+      // Without the lock another run may be writing them: leftovers stay.
+      for (const auto& [name, bytes] : fixture) {
+        EXPECT_TRUE(!IsRemovableTemporary(name) || folder.Has(name)) << name << " removed";
+      }
+      continue;
     }
 
     if (result.status == 1) {

@@ -15,8 +15,8 @@ namespace kvmaint::testing {
 namespace {
 
 // The operations that order the data on the disk; lookups, reads and sizes are left out.
-const std::vector<std::string> kOrderingVerbs = {"open ",   "write ", "flush ",           "close ",
-                                                 "rename ", "link ",  "set the owner of "};
+const std::vector<std::string> kOrderingVerbs = {
+    "open ", "create ", "write ", "flush ", "close ", "rename ", "link ", "set the owner of "};
 
 // A temporary's name is "*" and its extension, whatever the rest of it is.
 std::string WithTemporariesNamedByKind(const std::string& operation) {
@@ -66,12 +66,16 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
     bool refuse_links;
     std::vector<std::string> order;
   };
+  // The temporaries are made with an exclusive create and named in the log by the file they
+  // stand for. The deletion reads the user file once more
+  // just before the swap, to see that nothing wrote to it meanwhile.
   const Case kCases[] = {
       {"user export",
        {"export", "bob"},
        false,
-       {"open KARVELON.DAT", "close KARVELON.DAT", "open *.~TX", "write *.~TX", "flush *.~TX",
-        "close *.~TX", "rename *.~TX to EXPORT.TXT"}},
+       {"open KARVELON.DAT", "close KARVELON.DAT", "create EXPORT.TXT (temporary file *.~TX)",
+        "write EXPORT.TXT (temporary file *.~TX)", "flush EXPORT.TXT (temporary file *.~TX)",
+        "close EXPORT.TXT (temporary file *.~TX)", "rename *.~TX to EXPORT.TXT"}},
       {"user import",
        {"import"},
        false,
@@ -86,29 +90,34 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
       {"deletion",
        {"delete", "bob"},
        false,
-       {"open KARVELON.DAT", "close KARVELON.DAT", "open KARVELON.DAT", "open *.~DA", "write *.~DA",
-        "set the owner of *.~DA", "flush *.~DA", "close *.~DA", "close KARVELON.DAT",
-        "link KARVELON.DAT to *.~OL", "rename *.~DA to KARVELON.DAT",
-        "rename *.~OL to KARVELON.OLD", "flush the folder ."}},
+       {"open KARVELON.DAT", "close KARVELON.DAT", "open KARVELON.DAT",
+        "create KARVELON.DAT (temporary file *.~DA)", "write KARVELON.DAT (temporary file *.~DA)",
+        "set the owner of KARVELON.DAT (temporary file *.~DA)",
+        "flush KARVELON.DAT (temporary file *.~DA)", "close KARVELON.DAT (temporary file *.~DA)",
+        "close KARVELON.DAT", "link KARVELON.DAT to *.~OL", "open KARVELON.DAT",
+        "close KARVELON.DAT", "rename *.~DA to KARVELON.DAT", "rename *.~OL to KARVELON.OLD",
+        "flush the folder ."}},
       {"deletion where the file system has no hard links",
        {"delete", "bob"},
        true,
        {"open KARVELON.DAT",
         "close KARVELON.DAT",
         "open KARVELON.DAT",
-        "open *.~DA",
-        "write *.~DA",
-        "set the owner of *.~DA",
-        "flush *.~DA",
-        "close *.~DA",
+        "create KARVELON.DAT (temporary file *.~DA)",
+        "write KARVELON.DAT (temporary file *.~DA)",
+        "set the owner of KARVELON.DAT (temporary file *.~DA)",
+        "flush KARVELON.DAT (temporary file *.~DA)",
+        "close KARVELON.DAT (temporary file *.~DA)",
         "close KARVELON.DAT",
         "link KARVELON.DAT to *.~OL",
         "open KARVELON.DAT",
-        "open *.~OL",
-        "write *.~OL",
-        "set the owner of *.~OL",
-        "flush *.~OL",
-        "close *.~OL",
+        "create KARVELON.OLD (temporary file *.~OL)",
+        "write KARVELON.OLD (temporary file *.~OL)",
+        "set the owner of KARVELON.OLD (temporary file *.~OL)",
+        "flush KARVELON.OLD (temporary file *.~OL)",
+        "close KARVELON.OLD (temporary file *.~OL)",
+        "close KARVELON.DAT",
+        "open KARVELON.DAT",
         "close KARVELON.DAT",
         "rename *.~DA to KARVELON.DAT",
         "rename *.~OL to KARVELON.OLD",

@@ -1,260 +1,346 @@
-// The real file system's answers to refusals, run for real: those that only an ordinary user
-// meets as a user other than root (the suite runs as root, which the kernel refuses little), and
-// those of file systems without hard links by a system-call filter that gives the kernel's own
-// answer in their place.
+// What the real file system does to the commands where its answers matter: links, files the
+// operator may not write, a full disk, names taken.
 
 #include <fcntl.h>
-#include <grp.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "data/records.h"
+#include "data/data_files.h"
+#include "platform/file_names.h"
+#include "platform/file_system.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 
-namespace kvmaint::testing {
+namespace kvmaint {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
+using testing::Banner;
+using testing::Bytes;
+using testing::kUnprivilegedUser;
+using testing::Lines;
+using testing::MakeUser;
+using testing::RunBinary;
+using testing::RunResult;
+using testing::TempFolder;
 
-// Whoever runs the suite: only root can become another user.
-bool CanChangeUser() {
-  return ::geteuid() == 0;
+using Files = std::map<std::string, std::string>;
+
+std::string ThreePlayers() {
+  return Bytes<UserRecord>(
+      {MakeUser("ANN LEE", 1), MakeUser("JOHN SMITH", 2), MakeUser("MARY JONES", 3)});
 }
 
-// What a child sends back: a status and the bytes of standard output and error.
-struct ChildRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-  bool prepared = true;  // false: the child could not be set up as asked
-};
+std::string UpToDeleteQuestion() {
+  return Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: JOHN SMITH", "",
+                "Found JOHN SMITH At Record #2", "", "Delete Record [Y]es / [N]o"});
+}
 
-constexpr int kNotPrepared = 77;
+void Symlink(const std::string& target, const std::string& path) {
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << std::strerror(errno);
+}
 
-// `work` in a forked child that `prepare` has set up first (a different user, a system-call
-// filter): what neither this process nor another test must see.
-template <typename Prepare, typename Work>
-ChildRun RunInChild(Prepare prepare, Work work) {
+// The page of a player, as an export of these players writes it.
+std::string UserPage(const std::string& players, const std::vector<std::string>& export_words) {
+  TempFolder scratch;
+  scratch.Write(kUserFile, players);
+  EXPECT_EQ(RunBinary(scratch.path(), export_words).status, 0);
+  return scratch.Read("EXPORT.TXT");
+}
+
+TEST(Links, NoDataFileIsCreatedThroughALinkThatPointsNowhere) {
+  struct Case {
+    const char* what;
+    std::string link;  // the data file that is a link into another folder, to nothing
+    std::vector<std::string> command;
+    std::string keys;  // the answer, for a command that asks before it opens the file
+    Files others;
+  };
+  const Case cases[] = {
+      {"list", kUserFile, {"list"}, "", {}},
+      {"export", kUserFile, {"export", "ann", "lee"}, "", {}},
+      {"import, after its question",
+       kUserFile,
+       {"import"},
+       "y",
+       {{"EXPORT.TXT", UserPage(ThreePlayers(), {"export", "ann", "lee"})}}},
+      {"reset, after its question",
+       kUserFile,
+       {"reset", "ann", "lee"},
+       "y",
+       {{kPreviousDayFile, ThreePlayers()}}},
+      {"champion export", kChampionFile, {"export", "champion"}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    TempFolder elsewhere;
+    for (const auto& [name, bytes] : c.others) {
+      folder.Write(name, bytes);
+    }
+    const std::string target = elsewhere.PathOf("GONE.DAT");
+    Symlink(target, folder.PathOf(c.link));
+    const Files before = folder.Snapshot();
+    const RunResult result = RunBinary(folder.path(), c.command, c.keys);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "kvmaint: cannot create " + c.link + ": it is a link to " + target +
+                              ", which does not exist\n");
+    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_FALSE(elsewhere.Has("GONE.DAT"));
+  }
+}
+
+TEST(Links, WritesGoThroughALinkToAnExistingFile) {
+  TempFolder folder;
+  folder.Write("REAL.DAT", ThreePlayers());
+  Symlink("REAL.DAT", folder.PathOf(kUserFile));
+  std::string yesterday = ThreePlayers();
+  yesterday.replace(0, 308, Bytes<UserRecord>({MakeUser("ANN LEE", 9)}));
+  folder.Write(kPreviousDayFile, yesterday);
+  const RunResult result = RunBinary(folder.path(), {"reset", "ann", "lee"}, "y");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(folder.Read("REAL.DAT"), yesterday);
+  EXPECT_EQ(folder.Snapshot().at(kUserFile), "-> REAL.DAT");
+}
+
+TEST(Links, ADeletionRefusesAUserFileThatIsALink) {
+  struct Case {
+    const char* what;
+    std::string target;
+  };
+  // A link to the backup would become a link to itself, and the backup the only user file.
+  const Case cases[] = {{"to the backup", kBackupFile}, {"to nothing", "NOWHERE.DAT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kBackupFile, ThreePlayers());
+    Symlink(c.target, folder.PathOf(kUserFile));
+    const Files before = folder.Snapshot();
+    const RunResult result = RunBinary(folder.path(), {"delete", "john", "smith"});
+    testing::ExpectRun(result,
+                       {"", "Opening KARVELLON's KARVELON.DAT File.", "",
+                        "KARVELON.DAT Is A Link To " + c.target + ", Not The User File Itself.", "",
+                        "Delete Aborted, Nothing Changed."});
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+// As root, mode 444 stops nothing: the run drops to an ordinary user, who owns the files.
+TEST(ReadOnlyFiles, AFileReplacedByARenameIsNotReplacedWhenItsOwnerMayNotWriteIt) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to run the tool as another user";
+  }
+  struct Case {
+    const char* what;
+    std::string read_only;
+    std::vector<std::string> command;
+    std::string out;  // after the banner
+    std::string err;
+    std::string root_keys;  // the answer root's run needs: it gets to the question
+  };
+  const Case cases[] = {
+      {"export over a read-only page",
+       "EXPORT.TXT",
+       {"export", "ann", "lee"},
+       Lines({"", "Searching For: ANN LEE", "", "Writing EXPORT.TXT File With ANN LEE's Record."}),
+       "kvmaint: cannot write EXPORT.TXT: Permission denied\n",
+       ""},
+      // The lookup opens the user file for writing, which stops the command before its question.
+      {"deletion from a read-only user file",
+       kUserFile,
+       {"delete", "john", "smith"},
+       Lines({"", "Opening KARVELLON's KARVELON.DAT File."}),
+       "kvmaint: cannot open KARVELON.DAT: Permission denied\n",
+       "y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    folder.Write(kUserFile, ThreePlayers());
+    folder.Write("EXPORT.TXT", "an edited page\r\n");
+    for (const std::string& name : {kUserFile, std::string("EXPORT.TXT")}) {
+      ASSERT_EQ(::chown(folder.PathOf(name).c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+    }
+    ASSERT_EQ(::chmod(folder.PathOf(c.read_only).c_str(), 0444), 0);
+    const Files before = folder.Snapshot();
+    const RunResult result = RunBinary(folder.path(), c.command, "", {}, kUnprivilegedUser);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, Banner() + c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(folder.Snapshot(), before);
+
+    // Root may write what an open would let it write.
+    EXPECT_EQ(RunBinary(folder.path(), c.command, c.root_keys).status, 0);
+    EXPECT_NE(folder.Snapshot(), before);
+  }
+}
+
+// The user file made read-only while the question waited: the rename would still replace it.
+TEST(ReadOnlyFiles, ADeletionChecksTheUserFileAgainAfterItsQuestion) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to run the tool as another user";
+  }
+  TempFolder folder;
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+  folder.Write(kUserFile, ThreePlayers());
+  ASSERT_EQ(::chown(folder.PathOf(kUserFile).c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+  // A declined run's operations end at the question: the next one comes after the answer.
+  const int k =
+      static_cast<int>(
+          testing::RunInProcess(folder, {"delete", "john smith"}, "n").operations.size()) +
+      1;
+  const Files before = folder.Snapshot();
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0) << "fork: " << std::strerror(errno);
+  if (pid == 0) {
+    if (::setgid(kUnprivilegedUser) != 0 || ::setuid(kUnprivilegedUser) != 0) {
+      ::_exit(2);
+    }
+    testing::FaultyFileSystem::Options options;
+    options.on_operation = [&](int n) {
+      if (n == k) {
+        ::chmod(folder.PathOf(kUserFile).c_str(), 0444);
+      }
+    };
+    const RunResult result = testing::RunInProcess(folder, {"delete", "john smith"}, "y", options);
+    const bool refused = result.status == 1 && result.out == Banner() + UpToDeleteQuestion() &&
+                         result.err == "kvmaint: cannot write KARVELON.DAT: Permission denied\n";
+    ::_exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  EXPECT_EQ(folder.Snapshot(), before);
+}
+
+TEST(TemporaryFiles, AreCreatedOnlyUnderNamesNothingHas) {
+  TempFolder folder;
+  folder.Write("TAKEN.~TX", "someone's");
+  Symlink(folder.PathOf("NOWHERE"), folder.PathOf("LINKED.~TX"));
+  std::unique_ptr<FileSystem> fs = MakeRealFileSystem(folder.path());
+  EXPECT_EQ(fs->CreateNew("TAKEN.~TX", "EXPORT.TXT"), nullptr);
+  EXPECT_EQ(fs->CreateNew("LINKED.~TX", "EXPORT.TXT"), nullptr);
+  EXPECT_EQ(folder.Read("TAKEN.~TX"), "someone's");
+  EXPECT_FALSE(folder.Has("NOWHERE"));
+  EXPECT_NE(fs->CreateNew("FREE.~TX", "EXPORT.TXT"), nullptr);
+
+  const std::regex dos_name("[A-Z0-9]{8}\\.~TX");
+  std::set<std::string> names;
+  for (int i = 0; i < 100; ++i) {
+    TemporaryFile temporary = CreateTemporaryFile(*fs, ".~tx", "EXPORT.TXT");
+    EXPECT_TRUE(std::regex_match(temporary.name, dos_name)) << temporary.name;
+    names.insert(temporary.name);
+  }
+  EXPECT_EQ(names.size(), 100u);
+}
+
+// Runs `work` in a child with a tmpfs of `size` mounted over the folder, seen by the child and
+// the programs it starts only; the child's report (empty when all went well), or "SKIP: why".
+std::string InFullTmpfs(const TempFolder& folder, const char* size,
+                        std::string (*work)(const TempFolder&)) {
   int report[2];
   if (::pipe(report) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return {};
+    return "pipe failed";
   }
   pid_t pid = ::fork();
+  if (pid < 0) {
+    return std::string("fork: ") + std::strerror(errno);
+  }
   if (pid == 0) {
     ::close(report[0]);
-    if (!prepare()) {
-      ::_exit(kNotPrepared);
+    std::string text;
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", folder.path().c_str(), "tmpfs", 0,
+                (std::string("size=") + size).c_str()) != 0) {
+      text = std::string("SKIP: cannot mount a tmpfs here: ") + std::strerror(errno);
+    } else {
+      text = work(folder);
     }
-    ChildRun done = work();
-    std::ostringstream bytes;
-    bytes << done.status << ' ' << done.out.size() << ' ' << done.err.size() << '\n'
-          << done.out << done.err;
-    const std::string text = bytes.str();
-    for (size_t at = 0; at < text.size();) {
-      ssize_t n = ::write(report[1], text.data() + at, text.size() - at);
-      if (n <= 0) {
-        ::_exit(124);
-      }
-      at += static_cast<size_t>(n);
-    }
+    ssize_t ignored = ::write(report[1], text.data(), text.size());
+    (void)ignored;
     ::_exit(0);
   }
   ::close(report[1]);
   std::string text;
   char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(report[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n > 0) {
-      text.append(buffer, static_cast<size_t>(n));
-    }
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(n));
   }
   ::close(report[0]);
-  int wait_status = 0;
-  ::waitpid(pid, &wait_status, 0);
-  ChildRun done;
-  if (WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == kNotPrepared) {
-    done.prepared = false;
-    return done;
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
-  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << wait_status;
-  std::istringstream in(text);
-  size_t out_length = 0;
-  size_t err_length = 0;
-  in >> done.status >> out_length >> err_length;
-  in.get();
-  done.out.resize(out_length);
-  done.err.resize(err_length);
-  in.read(done.out.data(), static_cast<std::streamsize>(out_length));
-  in.read(done.err.data(), static_cast<std::streamsize>(err_length));
-  return done;
+  return text;
 }
 
-bool BecomeNobody() {
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNoGroup) == 0 && ::setuid(kNobody) == 0;
-}
-
-// The tool's run in the folder, as the child's work.
-ChildRun DeleteBob(const TempFolder& folder) {
-  RunResult result = RunBinary(folder.path(), {"delete", "bob"}, "y");
-  return ChildRun{result.status, result.out, result.err};
-}
-
-struct stat StatOf(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
-  return st;
-}
-
-std::string ThreePlayers() {
-  return Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("BOB", 2), MakeUser("CAROL", 3)});
-}
-
-// An ordinary user deletes a player from a user file that root owns, in a folder of the user's
-// own. The file's set-user-ID bit makes the kernel refuse the hard link that would keep the
-// former file (protected hard links: EPERM), so the backup is a copy; the kernel refuses giving
-// the new files to root (EPERM), so they stay the user's, with the former file's permissions.
-TEST(RealFileSystem, AnOrdinaryUserDeletesWithACopyWhereLinksAndOwnersAreRefused) {
-  if (!CanChangeUser()) {
-    GTEST_SKIP() << "needs root to run a child as another user";
+// Takes every free block of the file system that holds the folder.
+void FillUp(const TempFolder& folder) {
+  int fd = ::open(folder.PathOf("FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) {
+    return;  // the runs then find room, and the report says so
   }
+  std::string block(4096, 'F');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+std::string ExportAndDeleteOnAFullDisk(const TempFolder& folder) {
+  folder.Write(kUserFile, ThreePlayers());
+  folder.Write("EXPORT.TXT", "an edited page\r\n");
+  FillUp(folder);
+  const Files before = folder.Snapshot();
+  std::string report;
+  struct Step {
+    std::vector<std::string> command;
+    std::string keys;
+    std::string err;  // a pattern
+  };
+  const Step steps[] = {
+      {{"export", "ann", "lee"},
+       "",
+       "kvmaint: cannot write EXPORT\\.TXT \\(temporary file [A-Z0-9]{8}\\.~TX\\): No space left "
+       "on device\n"},
+      {{"delete", "john", "smith"},
+       "y",
+       "kvmaint: cannot write KARVELON\\.DAT \\(temporary file [A-Z0-9]{8}\\.~DA\\): No space "
+       "left on device\n"},
+  };
+  for (const Step& step : steps) {
+    const RunResult result = RunBinary(folder.path(), step.command, step.keys);
+    if (result.status != 1 || !std::regex_match(result.err, std::regex(step.err))) {
+      report +=
+          step.command.front() + ": status " + std::to_string(result.status) + ", " + result.err;
+    }
+    if (folder.Snapshot() != before) {
+      report += step.command.front() + " changed the files\n";
+    }
+  }
+  return report;
+}
+
+TEST(FullDisk, AFailedWriteLeavesTheFilesAsTheyWere) {
   TempFolder folder;
-  folder.Write("KARVELON.DAT", ThreePlayers());
-  constexpr mode_t kMode = 04666;
-  ASSERT_EQ(::chmod(folder.PathOf("KARVELON.DAT").c_str(), kMode), 0);
-  ASSERT_EQ(::chown(folder.path().c_str(), kNobody, kNoGroup), 0) << std::strerror(errno);
-  const struct stat before = StatOf(folder.PathOf("KARVELON.DAT"));
-
-  // What the kernel answers this user, tried beside the tool.
-  const ChildRun probe = RunInChild(BecomeNobody, [&] {
-    ChildRun done;
-    const std::string link = folder.PathOf("probe");
-    done.status = ::link(folder.PathOf("KARVELON.DAT").c_str(), link.c_str()) == 0 ? 0 : errno;
-    ::unlink(link.c_str());
-    const int fd = ::open(folder.PathOf("owned").c_str(), O_RDWR | O_CREAT, 0644);
-    done.out = ::fchown(fd, 0, 0) == 0 ? "0" : std::to_string(errno);
-    ::close(fd);
-    ::unlink(folder.PathOf("owned").c_str());
-    return done;
-  });
-  ASSERT_TRUE(probe.prepared) << "the child could not become nobody";
-  ASSERT_EQ(probe.out, std::to_string(EPERM)) << "giving a file to root was not refused";
-  if (probe.status != EPERM) {
-    GTEST_SKIP() << "hard links are not refused here (fs.protected_hardlinks is off)";
+  const std::string report = InFullTmpfs(folder, "64k", ExportAndDeleteOnAFullDisk);
+  if (report.starts_with("SKIP: ")) {
+    GTEST_SKIP() << report.substr(6);
   }
-
-  const ChildRun run = RunInChild(BecomeNobody, [&] { return DeleteBob(folder); });
-
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("BOB's Record Has Been Deleted."), std::string::npos) << run.out;
-  EXPECT_EQ(folder.Read("KARVELON.DAT"),
-            Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("CAROL", 3)}));
-  EXPECT_EQ(folder.Read("KARVELON.OLD"), ThreePlayers());
-  for (const char* name : {"KARVELON.DAT", "KARVELON.OLD"}) {
-    SCOPED_TRACE(name);
-    const struct stat now = StatOf(folder.PathOf(name));
-    EXPECT_NE(now.st_ino, before.st_ino) << "a copy, not the former file";
-    EXPECT_EQ(now.st_uid, kNobody);
-    EXPECT_EQ(now.st_mode & 07777, kMode);
-  }
-  EXPECT_EQ(folder.Snapshot().size(), 2u);
-}
-
-// Makes every hard link of this process and its children fail with `error_number`, as a file
-// system without hard links answers; false where no such filter can be set.
-bool RefuseLinks(int error_number) {
-#if defined(__x86_64__)
-  constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-  constexpr uint32_t kArchitecture = 0;
-  return false;
-#endif
-  const auto statement = [](uint16_t code, uint32_t k) { return sock_filter{code, 0, 0, k}; };
-  const auto jump = [](uint16_t code, uint32_t k, uint8_t if_true, uint8_t if_false) {
-    return sock_filter{code, if_true, if_false, k};
-  };
-  const uint32_t refuse =
-      SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error_number) & SECCOMP_RET_DATA);
-  std::vector<sock_filter> program = {
-      statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      jump(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
-      statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      jump(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
-      statement(BPF_RET | BPF_K, refuse),
-#ifdef __NR_link
-      jump(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 0, 1),
-      statement(BPF_RET | BPF_K, refuse),
-#endif
-      statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
-}
-
-// The answers of a file system without hard links make the deletion keep a copy as the backup;
-// any other failed link is a failure, told, with the files as they were.
-TEST(RealFileSystem, ADeletionKeepsACopyWhereTheFileSystemHasNoHardLinks) {
-  struct Case {
-    int error_number;
-    bool copied;  // false: the failure is told
-  };
-  const Case kCases[] = {
-      {EPERM, true},  {ENOSYS, true}, {EOPNOTSUPP, true}, {EXDEV, true},
-      {EMLINK, true}, {EIO, false},   {EACCES, false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::strerror(c.error_number));
-    TempFolder folder;
-    folder.Write("KARVELON.DAT", ThreePlayers());
-    const auto before = folder.Snapshot();
-    const ino_t inode = StatOf(folder.PathOf("KARVELON.DAT")).st_ino;
-
-    const ChildRun run =
-        RunInChild([&] { return RefuseLinks(c.error_number); }, [&] { return DeleteBob(folder); });
-    if (!run.prepared) {
-      GTEST_SKIP() << "no system-call filter can refuse hard links here";
-    }
-
-    if (c.copied) {
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.err, "");
-      EXPECT_EQ(folder.Read("KARVELON.DAT"),
-                Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("CAROL", 3)}));
-      EXPECT_EQ(folder.Read("KARVELON.OLD"), ThreePlayers());
-      EXPECT_NE(StatOf(folder.PathOf("KARVELON.OLD")).st_ino, inode) << "a copy, not a link";
-      EXPECT_EQ(folder.Snapshot().size(), 2u);
-    } else {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.err.find(std::strerror(c.error_number)), std::string::npos) << run.err;
-      EXPECT_EQ(run.out.find("Has Been Deleted"), std::string::npos) << run.out;
-      EXPECT_EQ(folder.Snapshot(), before);
-    }
-  }
+  EXPECT_EQ(report, "");
 }
 
 }  // namespace
-}  // namespace kvmaint::testing
+}  // namespace kvmaint

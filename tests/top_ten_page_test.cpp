@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -358,11 +359,17 @@ std::vector<std::string> DataOperations(const TempFolder& folder,
   testing::FakeConsole console(keys);
   NoEditor editor;
   EXPECT_EQ(RunKvmaint(arguments, fs, console, editor), 0);
-  const std::vector<std::string> verbs = {"open", "read", "write", "flush", "close", "rename"};
+  const std::vector<std::string> verbs = {"open",  "create", "read",  "write",
+                                          "flush", "close",  "rename"};
+  // The temporary page file's name differs from run to run.
+  const std::regex temporary("[A-Z0-9]{8}\\.~TX");
   std::vector<std::string> operations;
-  for (const std::string& operation : fs.log()) {
-    const std::string verb = operation.substr(0, operation.find(' '));
-    const std::string name = operation.substr(operation.rfind(' ') + 1);
+  for (const std::string& logged : fs.log()) {
+    const std::string operation = std::regex_replace(logged, temporary, "*.~TX");
+    const size_t verb_end = operation.find(' ');
+    const std::string verb = operation.substr(0, verb_end);
+    const std::string name = verb == "rename" ? operation.substr(operation.rfind(' ') + 1)
+                                              : operation.substr(verb_end + 1);
     if (std::ranges::count(verbs, verb) != 0 && std::ranges::count(names, name) != 0) {
       operations.push_back(operation);
     }
@@ -374,20 +381,22 @@ TEST(TopTenPage, FileOperationsComeInTheirOrder) {
   // The export starts the page file before it reads a rank and writes each rank's line as soon
   // as it is read; the import puts the ten entries out in one write, so that a failure leaves
   // the old list or the new one, never a mix of ranks.
-  std::vector<std::string> export_order = {"open KARVELON.TTC", "open EXPORT.~TX"};
-  export_order.insert(export_order.end(), 12, "write EXPORT.~TX");
+  // Failures on the temporary page file name the page it is to become.
+  const std::string page_file = "EXPORT.TXT (temporary file *.~TX)";
+  std::vector<std::string> export_order = {"open KARVELON.TTC", "create " + page_file};
+  export_order.insert(export_order.end(), 12, "write " + page_file);
   for (int rank = 1; rank <= 10; ++rank) {
-    export_order.insert(export_order.end(), {"read KARVELON.TTC", "write EXPORT.~TX"});
+    export_order.insert(export_order.end(), {"read KARVELON.TTC", "write " + page_file});
   }
-  export_order.push_back("write EXPORT.~TX");
+  export_order.push_back("write " + page_file);
   TempFolder folder;
   folder.Write(kTtc, StoredTen());
   const std::vector<std::string> exported =
-      DataOperations(folder, {"export", "top-ten"}, {}, {kTtc, "EXPORT.~TX", kPage});
+      DataOperations(folder, {"export", "top-ten"}, {}, {kTtc, page_file, kPage});
   ASSERT_GE(exported.size(), export_order.size());
   EXPECT_EQ(std::vector(exported.begin(), exported.begin() + std::ssize(export_order)),
             export_order);
-  EXPECT_EQ(exported.back(), "rename EXPORT.~TX to EXPORT.TXT");
+  EXPECT_EQ(exported.back(), "rename *.~TX to EXPORT.TXT");
   EXPECT_EQ(DataOperations(folder, {"import"}, "y", {kTtc}),
             (std::vector<std::string>{"open KARVELON.TTC", "write KARVELON.TTC",
                                       "flush KARVELON.TTC", "close KARVELON.TTC"}));

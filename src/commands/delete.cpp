@@ -1,11 +1,15 @@
 #include "commands/commands.h"
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "data/data_file_state.h"
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
+#include "platform/failure.h"
 #include "platform/file_names.h"
 #include "run/console_ops.h"
 
@@ -22,18 +26,25 @@ constexpr std::string_view kBackupNote[] = {
     "Other Records Are Changed Or The Changed Data WILL BE Lost.",
 };
 
-// Fixed names beside the user file, in its case: a crash leaves at most these two, and the
-// next deletion replaces them.
+// kUserFile + kIsALink + "<target>" + kIsALinkTail
+constexpr std::string_view kIsALink = " Is A Link To ";
+constexpr std::string_view kIsALinkTail = ", Not The User File Itself.";
+// "Record #<n> Of " + kUserFile + kNoLongerBelongs + "<name>."
+constexpr std::string_view kNoLongerBelongs = " No Longer Belongs To ";
+// kUserFile + kChangedWhileDeleting
+constexpr std::string_view kChangedWhileDeleting =
+    " Changed While Deleting, Nothing Changed. Run It Again.";
+// kKeptHead + "<name>" + kKeptTail
+constexpr std::string_view kKeptHead = "Kept ";
+constexpr std::string_view kKeptTail =
+    ", Left By An Interrupted Deletion: It May Hold The Only Copy Of A Backup.";
+
+// Temporary files beside the user file. A run killed between its two renames leaves the former
+// user file only under its temporary name: such a file is never removed, only named.
 constexpr std::string_view kNewUserExtension = ".~DA";
 constexpr std::string_view kFormerUserExtension = ".~OL";
 
-constexpr size_t kCopyBlock = RecordScanner::kBlockSize;
-
-void RemoveIfPresent(FileSystem& fs, const std::string& name) {
-  if (fs.LinkStat(name)) {
-    fs.Remove(name);
-  }
-}
+constexpr size_t kCopyBlock = RecordScanner::kBlockSize / kUserRecordLength * kUserRecordLength;
 
 // Streams `length` bytes of `source` from `from` into `target` at `to` through a fixed buffer.
 void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t length,
@@ -52,60 +63,127 @@ void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t len
   }
 }
 
-// The new user file: every whole record but record n, in order, flushed, with the permissions
-// and owner of the current one.
-void WriteNewUserFile(FileSystem& fs, const std::string& user_file, int16_t n) {
-  RecordFile users(fs, user_file, kUserRecordLength, OpenMode::kReadOnly);
-  const int64_t m = users.Count();
-  const auto length = static_cast<int64_t>(kUserRecordLength);
-  const FileInfo info = users.file().Info();
-  const std::string new_file = SiblingName(user_file, kNewUserExtension);
-  RemoveIfPresent(fs, new_file);
-  std::unique_ptr<File> target = fs.Open(new_file, OpenMode::kCreateTruncate);
-  std::vector<uint8_t> buffer(kCopyBlock);
-  CopyBytes(users.file(), 0, *target, 0, (n - 1) * length, buffer);
-  CopyBytes(users.file(), n * length, *target, (n - 1) * length, (m - n) * length, buffer);
-  target->CopyOwnership(info);
-  target->Sync();
-  target->Close();
-  users.Close();
+bool NameIs(const uint8_t* record, std::string_view player) {
+  return TrimBlanksAndNuls({reinterpret_cast<const char*>(record), 30}) == player;
 }
 
-// A second name for the current user file: a hard link, or a flushed copy where the file
-// system has no hard links.
-void KeepFormerUserFile(FileSystem& fs, const std::string& user_file) {
-  const std::string former_file = SiblingName(user_file, kFormerUserExtension);
-  RemoveIfPresent(fs, former_file);
-  if (fs.Link(user_file, former_file)) {
-    return;
+// Whether record n of the open user file holds the player now.
+bool HoldsPlayer(RecordFile& users, int16_t n, std::string_view player) {
+  if (users.Count() < n) {
+    return false;
+  }
+  UserRecord now;
+  users.Read(n, now);
+  return NameIs(now.bytes().data(), player);
+}
+
+// The new user file, under a temporary name given in `new_file`: every whole record of the open
+// user file but record n, in order, flushed, with the permissions and owner of the current one.
+// The user file is read once, in whole records; the answer is what was read (identity, size,
+// digest), or nullopt when record n no longer held the player by then.
+std::optional<DataFileState> WriteNewUserFile(FileSystem& fs, RecordFile& users, int16_t n,
+                                              std::string_view player, std::string& new_file) {
+  File& source = users.file();
+  const FileInfo info = source.Info();
+  TemporaryFile target = CreateTemporaryFile(fs, kNewUserExtension, kUserFile);
+  new_file = target.name;
+  const auto length = static_cast<int64_t>(kUserRecordLength);
+  const int64_t skip_from = (n - 1) * length;
+  const int64_t skip_to = n * length;
+  std::vector<uint8_t> block(kCopyBlock);
+  ContentDigest digest;
+  int64_t read = 0;
+  int64_t written = 0;
+  bool player_seen = false;
+  for (;;) {
+    const size_t got = source.ReadAt(read, block.data(), block.size());
+    digest.Add(std::span<const uint8_t>(block.data(), got));
+    const int64_t whole_end = read + static_cast<int64_t>(got) / length * length;
+    auto put = [&](int64_t from, int64_t to) {
+      from = std::max(from, read);
+      to = std::min(to, whole_end);
+      if (to > from) {
+        target.file->WriteAt(written, block.data() + (from - read), static_cast<size_t>(to - from));
+        written += to - from;
+      }
+    };
+    put(read, skip_from);
+    put(skip_to, whole_end);
+    if (skip_from >= read && skip_to <= whole_end) {
+      player_seen = NameIs(block.data() + (skip_from - read), player);
+    }
+    read += static_cast<int64_t>(got);
+    if (got < block.size()) {
+      break;  // the end, perhaps inside a partial record, which stays in the backup only
+    }
+  }
+  target.file->CopyOwnership(info);
+  target.file->Sync();
+  target.file->Close();
+  if (!player_seen) {
+    return std::nullopt;
+  }
+  return DataFileState{true, info.device, info.inode, read, digest.Value()};
+}
+
+// A second name for the current user file, given in `former_file`: a hard link, or a flushed
+// copy where the file system has no hard links.
+void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::string& former_file) {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    const std::string name = TemporaryName(kFormerUserExtension);
+    const FileSystem::LinkResult linked = fs.Link(user_file, name);
+    if (linked == FileSystem::LinkResult::kLinked) {
+      former_file = name;
+      return;
+    }
+    if (linked == FileSystem::LinkResult::kRefused) {
+      break;
+    }
   }
   std::unique_ptr<File> source = fs.Open(user_file, OpenMode::kReadOnly);
-  std::unique_ptr<File> copy = fs.Open(former_file, OpenMode::kCreateTruncate);
+  TemporaryFile copy = CreateTemporaryFile(fs, kFormerUserExtension, kBackupFile);
+  former_file = copy.name;
   std::vector<uint8_t> buffer(kCopyBlock);
-  CopyBytes(*source, 0, *copy, 0, source->Size(), buffer);
-  copy->CopyOwnership(source->Info());
-  copy->Sync();
-  copy->Close();
+  CopyBytes(*source, 0, *copy.file, 0, source->Size(), buffer);
+  copy.file->CopyOwnership(source->Info());
+  copy.file->Sync();
+  copy.file->Close();
   source->Close();
 }
 
 void RemoveQuietly(FileSystem& fs, const std::string& name) {
+  if (name.empty()) {
+    return;
+  }
   try {
-    RemoveIfPresent(fs, name);
+    fs.Remove(name);
   } catch (...) {
-    // Already failing; the first failure is the one to report.
+    // Already failing or refusing; the first reason is the one to report.
   }
 }
 
-// At every moment a complete user file, old or new, stands under its name.
-void ReplaceUserFile(FileSystem& fs, int16_t n) {
+// At every moment a complete user file, old or new, stands under its name. False, with nothing
+// changed, when the user file is no longer the one the copy read: the game wrote meanwhile.
+bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string_view player) {
+  FileSystem& fs = session.fs;
   const std::string user_file = fs.StoredName(kUserFile);
   const std::string backup_file = SiblingName(user_file, ".OLD");
-  const std::string new_file = SiblingName(user_file, kNewUserExtension);
-  const std::string former_file = SiblingName(user_file, kFormerUserExtension);
+  if (session.holds_folder_lock) {
+    RemoveLeftovers(fs, kNewUserExtension, kUserFile);
+  }
+  std::string new_file;
+  std::string former_file;
   try {
-    WriteNewUserFile(fs, user_file, n);
-    KeepFormerUserFile(fs, user_file);
+    const std::optional<DataFileState> copied = WriteNewUserFile(fs, users, n, player, new_file);
+    users.Close();
+    KeepFormerUserFile(fs, user_file, former_file);
+    // Just before the switch: a size and time check would miss a same-size write within one
+    // clock tick, and FAT keeps no change time.
+    if (!copied || ReadDataFileState(fs, user_file) != *copied) {
+      RemoveQuietly(fs, new_file);
+      RemoveQuietly(fs, former_file);
+      return false;
+    }
     fs.Rename(new_file, user_file);
   } catch (...) {
     RemoveQuietly(fs, new_file);
@@ -123,15 +201,32 @@ void ReplaceUserFile(FileSystem& fs, int16_t n) {
     throw;
   }
   fs.SyncFolder();
+  return true;
+}
+
+// Former user files left by deletions that were killed between their two renames.
+void TellKeptLeftovers(Session& session) {
+  for (const std::string& leftover : TemporaryFiles(session.fs, kFormerUserExtension)) {
+    Tell(session.console, std::string(kKeptHead) + leftover + std::string(kKeptTail));
+  }
 }
 
 }  // namespace
 
 void DeleteUser(Session& session, std::string_view name) {
   Console& console = session.console;
+  FileSystem& fs = session.fs;
   Tell(console,
        "Opening " + std::string(kGameTitle) + "'s " + std::string(kDataBaseName) + ".DAT File.");
-  RecordFile users(session.fs, kUserFile, kUserRecordLength);
+  // Replacing a link would leave the file it points to as the backup (a link to itself, when
+  // it points to the backup), and a link that points nowhere would make a file there.
+  if (std::optional<FileInfo> entry = fs.LinkStat(kUserFile); entry && entry->IsSymbolicLink()) {
+    Tell(console,
+         kUserFile + std::string(kIsALink) + fs.ReadLink(kUserFile) + std::string(kIsALinkTail));
+    Tell(console, kAborted);
+    return;
+  }
+  RecordFile users(fs, kUserFile, kUserRecordLength);
   const TypedName key = MakeTypedName(name, console.UsesUtf8());
   WriteLine(console);
   WriteText(console, "Searching For: ");
@@ -146,20 +241,36 @@ void DeleteUser(Session& session, std::string_view name) {
     return;
   }
 
+  const std::string player(TrimBlanksAndNuls(session.current_user.FullName()));
   WriteLine(console);
   WriteText(console, "Found ");
-  WriteStoredText(console, TrimBlanksAndNuls(session.current_user.FullName()));
+  WriteStoredText(console, player);
   WriteLine(console, " At Record #" + std::to_string(n));
+  TellKeptLeftovers(session);
 
   if (!Ask(console, "Delete Record [Y]es / [N]o")) {
     Tell(console, kAborted);
     return;
   }
 
+  // The game may have moved the players while the question waited.
+  RecordFile users_now(fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
+  if (!HoldsPlayer(users_now, n, player)) {
+    Tell(console, "Record #" + std::to_string(n) + " Of " + kUserFile +
+                      std::string(kNoLongerBelongs) + Shown(console, player) + ".");
+    Tell(console, kAborted);
+    return;
+  }
+  // The user file is replaced by a rename, which its own rights do not stop.
+  fs.CheckWritable(kUserFile);
+
   Tell(console,
        "Naming " + std::string(kDataBaseName) + ".DAT To " + std::string(kDataBaseName) + ".OLD");
   Tell(console, "Deleting Record.");
-  ReplaceUserFile(session.fs, n);
+  if (!ReplaceUserFile(session, users_now, n, player)) {
+    Tell(console, kUserFile + std::string(kChangedWhileDeleting));
+    return;
+  }
 
   WriteLine(console);
   WriteText(console, ShownName(console, key));

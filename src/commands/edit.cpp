@@ -18,6 +18,7 @@
 #include "pages/user_page.h"
 #include "platform/failure.h"
 #include "run/console_ops.h"
+#include "run/folder_lock.h"
 
 namespace kvmaint {
 
@@ -120,6 +121,17 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       converted = InCodePage(console, *edited, page_file.name());
       page = converted.file.get();
     }
+    // Locked only now, so that a long edit keeps no other run out; held to the write.
+    if (page != nullptr && !LockGameFolder(session)) {
+      if (utf8) {
+        edited->Close();
+        WritePrivatePage(*folder, page_file.name(), converted.bytes);
+      }
+      page_file.Keep();
+      Tell(console, std::string(kKeptBusyHead) + page_file.path() + ".");
+      Tell(console, kKeptBusyTail);
+      throw RunRefused{};
+    }
     ImportOutcome outcome = ImportOutcome::kRefused;
     try {
       if (page != nullptr) {
@@ -141,6 +153,7 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       return;
     }
     edited->Close();
+    UnlockGameFolder(session);
     if (!Ask(console, kEditAgain)) {
       Tell(console, kEditAborted);
       return;

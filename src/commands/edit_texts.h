@@ -24,6 +24,12 @@ inline constexpr std::string_view kNoCodePageByte =
     " Of The Edited Page Holds A Character Code Page 437 Cannot Store.";
 inline constexpr std::string_view kNotUtf8 = " Of The Edited Page Is Not Valid UTF-8 Text.";
 
+// Another run holds the folder when the editor closes: kKeptBusyHead + "<path>" + ".", then
+// kKeptBusyTail.
+inline constexpr std::string_view kKeptBusyHead = "The Edited Page Is Kept In ";
+inline constexpr std::string_view kKeptBusyTail =
+    "Nothing Changed. Copy It To EXPORT.TXT And Run IMPORT When That One Has Ended.";
+
 struct KindName {
   PageKind kind;
   std::string_view name;

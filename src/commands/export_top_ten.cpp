@@ -26,7 +26,7 @@ void ExportTopTen(Session& session, std::string_view /*argument*/) {
   RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileOrReadOnly);
   // The page file is started before the ranks are read, and each rank's line goes out as soon
   // as it is filled.
-  SafeFileWriter writer(session.fs, kExchangeFile);
+  SafeFileWriter writer(session.fs, kExchangeFile, session.holds_folder_lock);
   for (int line = 1; line <= kRankLineOffset; ++line) {
     writer.Append(session.page.FileLine(line));
   }

@@ -6,7 +6,7 @@
 namespace kvmaint {
 
 void WriteExchangeFile(Session& session, int lines) {
-  SafeFileWriter writer(session.fs, kExchangeFile);
+  SafeFileWriter writer(session.fs, kExchangeFile, session.holds_folder_lock);
   for (int line = 1; line <= lines; ++line) {
     writer.Append(session.page.FileLine(line));
   }

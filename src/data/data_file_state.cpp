@@ -1,5 +1,7 @@
 #include "data/data_file_state.h"
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace kvmaint {
@@ -32,6 +34,16 @@ uint64_t LittleEndianWord(const uint8_t* bytes, size_t length) {
   return word;
 }
 
+// The same for a whole word, in one load: the digest of a user file runs at the speed of reading.
+uint64_t LittleEndianWord(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
+
 }  // namespace
 
 // Each step maps the state one to one for a given word and the word one to one for a given
@@ -51,7 +63,7 @@ void ContentDigest::Add(std::span<const uint8_t> bytes) {
     }
   }
   for (; bytes.size() - next >= 8; next += 8) {
-    AddWord(LittleEndianWord(bytes.data() + next, 8));
+    AddWord(LittleEndianWord(bytes.data() + next));
   }
   for (; next < bytes.size(); ++next) {
     pending_[pending_length_++] = bytes[next];

@@ -22,24 +22,22 @@ using A = ArgumentForm;
 
 // The first keyword found anywhere in the line wins, even inside a name; EDIT comes after the
 // original five, so that every line that ran one of them still does.
+// clang-format off
 constexpr CommandRow kCommands[] = {
+    // keyword  argument  the action (for a page: a player's name), the champion and top-ten
+    // pages' actions, the usage lines, the folder lock, the terminal
     {"IMPORT", A::kNone, {K::kImport, ImportExchangeFile}, {}, {}, kImportUsage},
-    {"EXPORT",
-     A::kPage,
-     {K::kExportUser, ExportUser},
-     {K::kExportChampions, ExportChampions},
-     {K::kExportTopTen, ExportTopTen},
-     kExportUsage},
+    {"EXPORT", A::kPage, {K::kExportUser, ExportUser},
+     {K::kExportChampions, ExportChampions}, {K::kExportTopTen, ExportTopTen}, kExportUsage},
     {"RESET", A::kName, {K::kReset, ResetUser}, {}, {}, kResetUsage},
     {"DELETE", A::kName, {K::kDelete, DeleteUser}, {}, {}, kDeleteUsage},
-    {"LIST", A::kNone, {K::kList, ListUsers}, {}, {}, kListUsage, TerminalUse::kWhenShownThere},
-    {"EDIT",
-     A::kPage,
-     {K::kEditUser, EditUser},
-     {K::kEditChampions, EditChampions},
-     {K::kEditTopTen, EditTopTen},
-     {}},
+    {"LIST", A::kNone, {K::kList, ListUsers}, {}, {}, kListUsage,
+     FolderLockUse::kNone, TerminalUse::kWhenShownThere},
+    {"EDIT", A::kPage, {K::kEditUser, EditUser},
+     {K::kEditChampions, EditChampions}, {K::kEditTopTen, EditTopTen}, {},
+     FolderLockUse::kOwn},
 };
+// clang-format on
 
 }  // namespace
 

@@ -35,6 +35,7 @@ struct CommandRow {
   CommandAction champion_page;
   CommandAction top_ten_page;
   std::span<const UsageLine> usage;
+  FolderLockUse lock = FolderLockUse::kAtStart;
   TerminalUse terminal = TerminalUse::kAlways;
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 ChosenCommand ChooseAction(const CommandRow& row, std::string argument) {
   auto Chosen = [&row](const CommandAction& action, std::string text = {}) {
-    return ChosenCommand{action.kind, std::move(text), action.run, row.terminal};
+    return ChosenCommand{action.kind, std::move(text), action.run, row.terminal, row.lock};
   };
   switch (row.argument) {
     case ArgumentForm::kNone:

@@ -9,6 +9,7 @@
 #include "entry/texts.h"
 #include "platform/failure.h"
 #include "run/console_ops.h"
+#include "run/folder_lock.h"
 #include "run/session.h"
 #include "version.h"
 
@@ -41,6 +42,10 @@ void ShowUsage(Console& console) {
 }
 
 void RunCommand(const ChosenCommand& command, Session& session) {
+  if (command.lock == FolderLockUse::kAtStart && !LockGameFolder(session)) {
+    Tell(session.console, kFolderBusyTail);
+    throw RunRefused{};
+  }
   if (command.run == nullptr) {
     ShowUsage(session.console);
     return;
@@ -73,6 +78,8 @@ int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Consol
     session.text_attribute = TextAttribute(7, 0);
   } catch (const RunEnded&) {
     // The command has said its last word; the run ends normally.
+  } catch (const RunRefused&) {
+    status = 1;
   } catch (const Failure& failure) {
     console.WriteError(std::string("kvmaint: ") + failure.what());
     status = 1;

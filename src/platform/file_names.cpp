@@ -1,6 +1,7 @@
 #include "platform/file_names.h"
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "platform/failure.h"
@@ -52,8 +53,17 @@ class CaseFoldingFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override {
     inner_->Rename(StoredName(from), StoredName(to));
   }
+  std::unique_ptr<File> CreateNew(const std::string& name, const std::string& shown_name) override {
+    return inner_->CreateNew(name, shown_name);  // the tool's own name, as it stands
+  }
+  void CheckWritable(const std::string& name) override { inner_->CheckWritable(StoredName(name)); }
+  std::string ReadLink(const std::string& name) override {
+    return inner_->ReadLink(StoredName(name));
+  }
+  FolderLock LockFolder() override { return inner_->LockFolder(); }
+  void UnlockFolder() override { inner_->UnlockFolder(); }
   void Remove(const std::string& name) override { inner_->Remove(StoredName(name)); }
-  bool Link(const std::string& existing, const std::string& new_name) override {
+  LinkResult Link(const std::string& existing, const std::string& new_name) override {
     return inner_->Link(StoredName(existing), StoredName(new_name));
   }
   void SyncFolder() override { inner_->SyncFolder(); }
@@ -110,6 +120,54 @@ std::string SiblingName(const std::string& name, std::string_view extension) {
     result += lower ? Lower(c) : Upper(c);
   }
   return result;
+}
+
+std::string TemporaryName(std::string_view extension) {
+  static constexpr std::string_view kSymbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, kSymbols.size() - 1);
+  std::string name;
+  for (int i = 0; i < 8; ++i) {
+    name += kSymbols[pick(random)];
+  }
+  return name + UpperCaseName(extension);
+}
+
+TemporaryFile CreateTemporaryFile(FileSystem& fs, std::string_view extension,
+                                  const std::string& made_file) {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    const std::string name = TemporaryName(extension);
+    const std::string shown = made_file + " (temporary file " + name + ")";
+    if (std::unique_ptr<File> file = fs.CreateNew(name, shown)) {
+      return {name, std::move(file)};
+    }
+  }
+  throw Failure("cannot find a free temporary name for " + made_file + " after " +
+                std::to_string(kTemporaryAttempts) + " attempts");
+}
+
+std::vector<std::string> TemporaryFiles(FileSystem& fs, std::string_view extension) {
+  std::vector<std::string> found;
+  const std::string wanted = UpperCaseName(extension);
+  for (std::string& entry : fs.ListFolder()) {
+    if (entry.size() > wanted.size() &&
+        SameIgnoringCase(std::string_view(entry).substr(entry.size() - wanted.size()), wanted)) {
+      found.push_back(std::move(entry));
+    }
+  }
+  std::sort(found.begin(), found.end());  // the folder's order is arbitrary
+  return found;
+}
+
+void RemoveLeftovers(FileSystem& fs, std::string_view extension, const std::string& made_file) {
+  for (const std::string& leftover : TemporaryFiles(fs, extension)) {
+    try {
+      fs.Remove(leftover);
+    } catch (const Failure& failure) {
+      throw Failure::System("remove the leftover " + leftover + " of", made_file,
+                            failure.error_number());
+    }
+  }
 }
 
 std::unique_ptr<FileSystem> MakeCaseFoldingFileSystem(std::unique_ptr<FileSystem> inner) {

@@ -1,12 +1,15 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "platform/lock_holder.h"
 
 namespace kvmaint {
 
@@ -115,11 +118,15 @@ class PosixFile : public File {
 
   void CopyOwnership(const FileInfo& like) override {
     // Only root may give a file away; for anyone else a refused change of owner is expected.
-    if (::fchown(fd_, like.owner, like.group) != 0 && errno != EPERM) {
+    // File systems without owners (FAT) do not implement the call at all.
+    if (::fchown(fd_, like.owner, like.group) != 0 && errno != EPERM && !NotImplemented(errno)) {
       throw Failure::System("set the owner of", name_, errno);
     }
     if (::fchmod(fd_, like.mode & 07777) != 0) {
-      throw Failure::System("set the permissions of", name_, errno);
+      const int error_number = errno;
+      if (!NotImplemented(error_number) && !(error_number == EPERM && !OwnedByMe())) {
+        throw Failure::System("set the permissions of", name_, error_number);
+      }
     }
   }
 
@@ -134,6 +141,17 @@ class PosixFile : public File {
   bool IsWritable() const override { return writable_; }
 
  private:
+  static bool NotImplemented(int error_number) {
+    return error_number == ENOSYS || error_number == EOPNOTSUPP;
+  }
+
+  // A mount that gives every file one fixed owner (FAT) refuses the mode of a file that is
+  // not the caller's.
+  bool OwnedByMe() const {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 && st.st_uid == ::geteuid();
+  }
+
   int fd_;
   std::string name_;
   bool writable_;
@@ -159,7 +177,7 @@ class RealFileSystem : public FileSystem {
     switch (mode) {
       case OpenMode::kDataFile:
       case OpenMode::kDataFileOrReadOnly:
-        flags |= O_RDWR | O_CREAT;
+        flags |= O_RDWR;
         break;
       case OpenMode::kReadOnly:
         flags |= O_RDONLY;
@@ -169,6 +187,9 @@ class RealFileSystem : public FileSystem {
         break;
     }
     int fd = OpenAt(name, flags);
+    if (fd < 0 && errno == ENOENT && (flags & O_RDWR) != 0 && mode != OpenMode::kCreateTruncate) {
+      fd = CreateDataFile(name);
+    }
     if (fd >= 0) {
       return std::make_unique<PosixFile>(fd, name, (flags & O_RDWR) != 0);
     }
@@ -182,6 +203,61 @@ class RealFileSystem : public FileSystem {
     }
     throw Failure::System("open", name, error_number);
   }
+
+  std::unique_ptr<File> CreateNew(const std::string& name, const std::string& shown_name) override {
+    int fd = OpenAt(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+      return std::make_unique<PosixFile>(fd, shown_name, true);
+    }
+    if (errno == EEXIST) {
+      return nullptr;
+    }
+    throw Failure::System("create", shown_name, errno);
+  }
+
+  void CheckWritable(const std::string& name) override {
+    if (::faccessat(dir_, name.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+      throw Failure::System("write", name, errno);
+    }
+  }
+
+  std::string ReadLink(const std::string& name) override {
+    std::vector<char> target(256);
+    for (;;) {
+      ssize_t n = ::readlinkat(dir_, name.c_str(), target.data(), target.size());
+      if (n < 0) {
+        throw Failure::System("read the link", name, errno);
+      }
+      if (static_cast<size_t>(n) < target.size()) {
+        return std::string(target.data(), static_cast<size_t>(n));
+      }
+      target.resize(target.size() * 2);
+    }
+  }
+
+  FolderLock LockFolder() override {
+    FolderLock lock;
+    int result;
+    do {
+      result = ::flock(dir_, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+      return lock;
+    }
+    if (errno != EWOULDBLOCK) {
+      lock.state = FolderLock::State::kUnsupported;
+      lock.error_number = errno;
+      return lock;
+    }
+    lock.state = FolderLock::State::kBusy;
+    struct stat st;
+    if (::fstat(dir_, &st) == 0) {
+      lock.holder = FindLockHolder(st.st_dev, st.st_ino);
+    }
+    return lock;
+  }
+
+  void UnlockFolder() override { ::flock(dir_, LOCK_UN); }
 
   std::optional<FileInfo> Stat(const std::string& name) override { return StatAt(name, 0); }
 
@@ -201,15 +277,18 @@ class RealFileSystem : public FileSystem {
     }
   }
 
-  bool Link(const std::string& existing, const std::string& new_name) override {
+  LinkResult Link(const std::string& existing, const std::string& new_name) override {
     if (::linkat(dir_, existing.c_str(), dir_, new_name.c_str(), 0) == 0) {
-      return true;
+      return LinkResult::kLinked;
     }
     int error_number = errno;
+    if (error_number == EEXIST) {
+      return LinkResult::kNameTaken;
+    }
     // File systems without hard links (FAT, some network shares) answer with one of these.
     if (error_number == EPERM || error_number == EOPNOTSUPP || error_number == EXDEV ||
         error_number == EMLINK || error_number == ENOSYS) {
-      return false;
+      return LinkResult::kRefused;
     }
     throw Failure::System("link " + existing + " to", new_name, error_number);
   }
@@ -258,6 +337,29 @@ class RealFileSystem : public FileSystem {
       fd = ::openat(dir_, name.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
+  }
+
+  // A missing data file is created empty, but never through a symbolic link that points
+  // nowhere: that would make a file wherever the link points, outside the folder.
+  int CreateDataFile(const std::string& name) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      int fd = OpenAt(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0 || errno != EEXIST) {
+        return fd;
+      }
+      std::optional<FileInfo> entry = StatAt(name, AT_SYMLINK_NOFOLLOW);
+      if (entry && entry->IsSymbolicLink() && !StatAt(name, 0)) {
+        throw Failure("cannot create " + name + ": it is a link to " + ReadLink(name) +
+                      ", which does not exist");
+      }
+      // Made by someone else meanwhile: open that one.
+      fd = OpenAt(name, O_RDWR | O_CLOEXEC);
+      if (fd >= 0 || errno != ENOENT) {
+        return fd;
+      }
+    }
+    errno = EEXIST;
+    return -1;
   }
 
   std::optional<FileInfo> StatAt(const std::string& name, int flags) {

@@ -1,14 +1,21 @@
 #include "platform/safe_file_writer.h"
 
+#include "platform/file_names.h"
+
 namespace kvmaint {
 
-SafeFileWriter::SafeFileWriter(FileSystem& fs, std::string target)
+SafeFileWriter::SafeFileWriter(FileSystem& fs, std::string target, bool remove_leftovers)
     : fs_(fs), target_(std::move(target)) {
-  // A file left by a crash goes first, so the new one is made with the usual permissions.
-  if (fs_.LinkStat(kTemporaryName)) {
-    fs_.Remove(kTemporaryName);
+  if (remove_leftovers) {
+    RemoveLeftovers(fs_, kTemporaryExtension, target_);
   }
-  file_ = fs_.Open(kTemporaryName, OpenMode::kCreateTruncate);
+  // Renaming over a file the operator made read-only would go through the folder's rights.
+  if (std::optional<FileInfo> earlier = fs_.LinkStat(target_); earlier && earlier->IsRegular()) {
+    fs_.CheckWritable(target_);
+  }
+  TemporaryFile temporary = CreateTemporaryFile(fs_, kTemporaryExtension, target_);
+  temporary_ = std::move(temporary.name);
+  file_ = std::move(temporary.file);
 }
 
 SafeFileWriter::~SafeFileWriter() {
@@ -17,7 +24,7 @@ SafeFileWriter::~SafeFileWriter() {
   }
   file_.reset();
   try {
-    fs_.Remove(kTemporaryName);
+    fs_.Remove(temporary_);
   } catch (...) {
     // Already failing; the failure that brought us here is the one to report.
   }
@@ -36,7 +43,7 @@ void SafeFileWriter::Commit() {
   }
   file_->Sync();
   file_->Close();
-  fs_.Rename(kTemporaryName, target_);
+  fs_.Rename(temporary_, target_);
   committed_ = true;
 }
 

@@ -103,6 +103,44 @@ std::unique_ptr<File> FaultyFileSystem::Open(const std::string& name, OpenMode m
   return std::make_unique<FaultyFile>(inner_->Open(name, mode), name, *this);
 }
 
+std::unique_ptr<File> FaultyFileSystem::CreateNew(const std::string& name,
+                                                  const std::string& shown_name) {
+  Step("create", shown_name, EACCES);
+  if (state_->options.names_taken > 0) {
+    --state_->options.names_taken;
+    return nullptr;
+  }
+  std::unique_ptr<File> file = inner_->CreateNew(name, shown_name);
+  if (file == nullptr) {
+    return nullptr;
+  }
+  return std::make_unique<FaultyFile>(std::move(file), shown_name, *this);
+}
+
+void FaultyFileSystem::CheckWritable(const std::string& name) {
+  Step("check writing", name, EACCES);
+  if (state_->options.read_only.count(name) != 0) {
+    throw Failure::System("write", name, EACCES);
+  }
+  inner_->CheckWritable(name);
+}
+
+std::string FaultyFileSystem::ReadLink(const std::string& name) {
+  Step("read the link", name, EIO);
+  return inner_->ReadLink(name);
+}
+
+FolderLock FaultyFileSystem::LockFolder() {
+  if (StepFails("lock", "the folder")) {
+    return {FolderLock::State::kUnsupported, ENOLCK, std::nullopt};
+  }
+  return inner_->LockFolder();
+}
+
+void FaultyFileSystem::UnlockFolder() {
+  inner_->UnlockFolder();
+}
+
 std::optional<FileInfo> FaultyFileSystem::Stat(const std::string& name) {
   if (StepFails("stat", name)) {
     return std::nullopt;
@@ -127,10 +165,15 @@ void FaultyFileSystem::Remove(const std::string& name) {
   inner_->Remove(name);
 }
 
-bool FaultyFileSystem::Link(const std::string& existing, const std::string& new_name) {
+FileSystem::LinkResult FaultyFileSystem::Link(const std::string& existing,
+                                              const std::string& new_name) {
   Step("link " + existing + " to", new_name, EIO);
   if (state_->options.refuse_links) {
-    return false;
+    return LinkResult::kRefused;
+  }
+  if (state_->options.names_taken > 0) {
+    --state_->options.names_taken;
+    return LinkResult::kNameTaken;
   }
   return inner_->Link(existing, new_name);
 }

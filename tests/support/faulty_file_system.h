@@ -23,16 +23,23 @@ class FaultyFileSystem : public FileSystem {
     bool refuse_links = false;              // Link answers "not supported", as on FAT
     std::set<std::string> read_only;        // names whose open for writing is refused (EACCES)
     std::function<void(int)> on_operation;  // called before each operation with its number
+    int names_taken = 0;  // CreateNew and Link find this many names taken before one is free
   };
 
   FaultyFileSystem(std::unique_ptr<FileSystem> inner, Options options);
 
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode) override;
+  std::unique_ptr<File> CreateNew(const std::string& name, const std::string& shown_name) override;
+  void CheckWritable(const std::string& name) override;
+  std::string ReadLink(const std::string& name) override;
+  // A failure chosen here answers "cannot lock" (ENOLCK), as a network folder would.
+  FolderLock LockFolder() override;
+  void UnlockFolder() override;
   std::optional<FileInfo> Stat(const std::string& name) override;
   std::optional<FileInfo> LinkStat(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& name) override;
-  bool Link(const std::string& existing, const std::string& new_name) override;
+  LinkResult Link(const std::string& existing, const std::string& new_name) override;
   void SyncFolder() override;
   std::vector<std::string> ListFolder() override;
   std::unique_ptr<FileSystem> OpenFolder(const std::string& path) override;

@@ -1,6 +1,7 @@
 #include "support/run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,8 +74,8 @@ bool RestoreDefaultSignals() {
 }
 
 RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
-                    const std::string& input,
-                    const std::map<std::string, std::string>& environment) {
+                    const std::string& input, const std::map<std::string, std::string>& environment,
+                    std::optional<uid_t> user) {
   (void)kPipeSignalIgnored;
   int in_pipe[2];
   int out_pipe[2];
@@ -97,6 +98,9 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
     }
     if (::chdir(folder.c_str()) != 0) {
       ::_exit(126);
+    }
+    if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0)) {
+      ::_exit(124);
     }
     for (const auto& [name, value] : environment) {
       if (::setenv(name.c_str(), value.c_str(), 1) != 0) {

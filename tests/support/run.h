@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +31,15 @@ RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>&
                        const std::string& keys = {}, FaultyFileSystem::Options options = {},
                        int* operations = nullptr, Editor* editor = nullptr);
 
-// Runs the real binary in the folder with `input` on standard input (a pipe).
+// Runs the real binary in the folder with `input` on standard input (a pipe); as the user and
+// group `user` when given (the test must run as root for that).
 RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
                     const std::string& input = {},
-                    const std::map<std::string, std::string>& environment = {});
+                    const std::map<std::string, std::string>& environment = {},
+                    std::optional<uid_t> user = std::nullopt);
+
+// The user and group that RunBinary can drop to, for the tests of what rights stop.
+inline constexpr uid_t kUnprivilegedUser = 65534;
 
 // For a forked child about to exec the tool: SIGPIPE back at its default and no signal
 // blocked, as a shell would start it (the test process itself ignores SIGPIPE). False when

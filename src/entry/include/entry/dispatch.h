@@ -31,11 +31,20 @@ enum class TerminalUse {
                     // reads no key and leaves the terminal alone
 };
 
+// Whether a run holds the game folder's lock from its start to its end, the question included.
+enum class FolderLockUse {
+  kAtStart,  // every command that may write a file
+  kNone,     // the commands that only read, and the usage screen
+  kOwn,      // the command takes it itself, when it comes to writing (EDIT, once the editor has
+             // closed, so that an edit in progress keeps nobody out)
+};
+
 struct ChosenCommand {
   CommandKind kind = CommandKind::kUsage;
   std::string argument;           // the player's name, for the commands that take one
   CommandFunction run = nullptr;  // nullptr for the usage screen
   TerminalUse terminal = TerminalUse::kAlways;
+  FolderLockUse lock = FolderLockUse::kNone;
   friend bool operator==(const ChosenCommand&, const ChosenCommand&) = default;
 };
 

@@ -10,10 +10,17 @@ namespace kvmaint {
 // Commands let it pass; the entry prints what() as one line on standard error and exits 1.
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& message) : std::runtime_error(message) {}
+  explicit Failure(const std::string& message, int error_number = 0)
+      : std::runtime_error(message), error_number_(error_number) {}
 
   // "cannot write KARVELON.DAT: No space left on device"
   static Failure System(const std::string& operation, const std::string& name, int error_number);
+
+  // The system's reason, for a failed system call; 0 otherwise.
+  int error_number() const { return error_number_; }
+
+ private:
+  int error_number_;
 };
 
 }  // namespace kvmaint

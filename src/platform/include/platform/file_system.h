@@ -48,8 +48,28 @@ class File {
   virtual bool IsWritable() const = 0;
 };
 
+// Who holds the folder's lock, as far as the system tells.
+struct LockHolder {
+  pid_t pid = 0;
+  std::string command;  // its command line, blanks for the separators; empty when unknown
+  std::optional<int64_t> started;  // when the process started, seconds since 1970
+};
+
+// The outcome of trying to lock the folder.
+struct FolderLock {
+  enum class State {
+    kHeld,         // this run holds it until it ends (or UnlockFolder)
+    kBusy,         // another run holds it
+    kUnsupported,  // the file system cannot lock (error_number says why)
+  };
+  State state = State::kHeld;
+  int error_number = 0;
+  std::optional<LockHolder> holder;  // for kBusy, when the holder can be found
+};
+
 enum class OpenMode {
-  kDataFile,  // read and write, shared, no lock; created empty (0666 less umask) when missing
+  kDataFile,  // read and write, shared, no lock; created empty (0666 less umask) when missing,
+              // never through a symbolic link that points nowhere
   kDataFileOrReadOnly,  // as kDataFile, but opened for reading only when writing is refused
   kReadOnly,            // an existing file, for reading only
   kCreateTruncate,  // the tool's own file: created or emptied, read and write, not followed if a
@@ -63,6 +83,19 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens a file as `mode` says; throws Failure when it cannot.
   virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode) = 0;
+  // Creates `name` for reading and writing where no entry of that name exists (not even a
+  // link); nullptr when one does. Failures of the new file name `shown_name`.
+  virtual std::unique_ptr<File> CreateNew(const std::string& name,
+                                          const std::string& shown_name) = 0;
+  // Throws Failure ("cannot write") unless the effective user and group may write the existing
+  // file `name`; a missing file passes.
+  virtual void CheckWritable(const std::string& name) = 0;
+  // The target a symbolic link holds.
+  virtual std::string ReadLink(const std::string& name) = 0;
+  // Takes the exclusive lock of the folder itself without waiting. No file is made for it, and
+  // the system releases it when the process ends, however it ends.
+  virtual FolderLock LockFolder() = 0;
+  virtual void UnlockFolder() = 0;
   // The entry's information, following a symbolic link; nullopt when there is none.
   virtual std::optional<FileInfo> Stat(const std::string& name) = 0;
   // The entry's information, not following a symbolic link; nullopt when there is none.
@@ -71,8 +104,10 @@ class FileSystem {
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   // Removes the entry `name`.
   virtual void Remove(const std::string& name) = 0;
-  // Makes `new_name` a hard link to `existing`; false when the file system refuses hard links.
-  virtual bool Link(const std::string& existing, const std::string& new_name) = 0;
+  enum class LinkResult { kLinked, kRefused, kNameTaken };
+  // Makes `new_name` a hard link to `existing`: kRefused when the file system has no hard
+  // links, kNameTaken when an entry `new_name` exists.
+  virtual LinkResult Link(const std::string& existing, const std::string& new_name) = 0;
   // Flushes the folder itself, so that renames and removals are on the disk.
   virtual void SyncFolder() = 0;
   // The names of the folder's entries, "." and ".." left out.

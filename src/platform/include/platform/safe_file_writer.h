@@ -12,12 +12,15 @@ namespace kvmaint {
 // Writes a file that replaces another safely: the bytes go to a temporary file beside the
 // target, which Commit() flushes and renames over it, so that an earlier file (a page being
 // edited) is never half overwritten. Without Commit() the temporary file is removed and the
-// target stays as it was.
+// target stays as it was. A target its owner made read-only is refused (Failure) before anything
+// is written.
 class SafeFileWriter {
  public:
-  static constexpr const char* kTemporaryName = "EXPORT.~TX";
+  static constexpr std::string_view kTemporaryExtension = ".~TX";
 
-  SafeFileWriter(FileSystem& fs, std::string target);
+  // `remove_leftovers`: files half written by runs that were killed go first; only a run that
+  // holds the folder's lock may know that no other run is writing one.
+  SafeFileWriter(FileSystem& fs, std::string target, bool remove_leftovers);
   ~SafeFileWriter();
   SafeFileWriter(const SafeFileWriter&) = delete;
   SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -29,6 +32,7 @@ class SafeFileWriter {
  private:
   FileSystem& fs_;
   std::string target_;
+  std::string temporary_;
   std::unique_ptr<File> file_;
   int64_t written_ = 0;
   bool committed_ = false;
