@@ -37,6 +37,8 @@ const KeywordRule kKeywordRules[] = {
     {"EDIT",
      {CommandKind::kEditUser, CommandKind::kEditChampions, CommandKind::kEditTopTen,
       CommandKind::kUsage}},
+    {"CHECK", {CommandKind::kCheck}},
+    {"RESTORE", {CommandKind::kRestore}},
 };
 
 constexpr std::string_view kPageWords[] = {"CHAMPION", "CHAMP", "TOP-TEN", "TOPTEN"};

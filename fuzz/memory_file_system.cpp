@@ -117,6 +117,16 @@ void MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   entries_[to] = std::move(bytes);
 }
 
+bool MemoryFileSystem::Exchange(const std::string& a, const std::string& b) {
+  auto first = entries_.find(a);
+  auto second = entries_.find(b);
+  if (first == entries_.end() || second == entries_.end()) {
+    throw Failure::System("exchange " + a + " and", b, ENOENT);
+  }
+  std::swap(first->second, second->second);
+  return true;
+}
+
 void MemoryFileSystem::Remove(const std::string& name) {
   if (entries_.erase(name) == 0) {
     throw Failure::System("remove", name, ENOENT);

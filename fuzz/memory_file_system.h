@@ -25,6 +25,7 @@ class MemoryFileSystem : public FileSystem {
   std::optional<FileInfo> Stat(const std::string& name) override;
   std::optional<FileInfo> LinkStat(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
+  bool Exchange(const std::string& a, const std::string& b) override;
   void Remove(const std::string& name) override;
   LinkResult Link(const std::string& existing, const std::string& new_name) override;
   void SyncFolder() override {}

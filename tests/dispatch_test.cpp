@@ -51,6 +51,16 @@ TEST(Dispatch, ChoosesTheFirstKeywordInTableOrderAndFormsItsArgument) {
       {{"EDIT", "LIST"}, K::kList, ""},  // any of the first five wins over EDIT
       {{"EDIT", "EXPORT", "X"}, K::kExportUser, "X"},
       {{"--version"}, K::kUsage, ""},  // the entry answers it before dispatching
+      {{"check"}, K::kCheck, ""},
+      {{"CHECK", "JOHN"}, K::kCheck, ""},  // the argument is ignored
+      {{"precheck"}, K::kCheck, ""},       // showed the usage screen before CHECK
+      {{"RESTORE"}, K::kRestore, ""},
+      {{"help", "restore"}, K::kRestore, ""},  // showed the usage screen before RESTORE
+      {{"CHECK", "RESTORE"}, K::kCheck, ""},   // CHECK is looked for first
+      {{"CHECKLIST"}, K::kList, ""},           // any of the first six wins over the two
+      {{"EDIT", "CHECK"}, K::kEditUser, "CHECK"},
+      {{"RESTORE", "EXPORT", "X"}, K::kExportUser, "X"},
+      {{"DELETE", "RESTORED"}, K::kDelete, "RESTORED"},
   };
   for (const DispatchCase& c : cases) {
     std::string text = MakeCommandText(c.words);

@@ -9,6 +9,7 @@
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
+#include "former_user_file.h"
 #include "platform/failure.h"
 #include "platform/file_names.h"
 #include "run/console_ops.h"
@@ -39,29 +40,8 @@ constexpr std::string_view kKeptHead = "Kept ";
 constexpr std::string_view kKeptTail =
     ", Left By An Interrupted Deletion: It May Hold The Only Copy Of A Backup.";
 
-// Temporary files beside the user file. A run killed between its two renames leaves the former
-// user file only under its temporary name: such a file is never removed, only named.
-constexpr std::string_view kNewUserExtension = ".~DA";
-constexpr std::string_view kFormerUserExtension = ".~OL";
-
-constexpr size_t kCopyBlock = RecordScanner::kBlockSize / kUserRecordLength * kUserRecordLength;
-
-// Streams `length` bytes of `source` from `from` into `target` at `to` through a fixed buffer.
-void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t length,
-               std::vector<uint8_t>& buffer) {
-  while (length > 0) {
-    size_t want =
-        static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
-    size_t got = source.ReadAt(from, buffer.data(), want);
-    if (got == 0) {
-      return;  // the file is shorter now than when it was counted
-    }
-    target.WriteAt(to, buffer.data(), got);
-    from += static_cast<int64_t>(got);
-    to += static_cast<int64_t>(got);
-    length -= static_cast<int64_t>(got);
-  }
-}
+// A run killed between its two renames leaves the former user file only under its temporary
+// name (kBackupInWaitingExtension): such a file is never removed, only named.
 
 bool NameIs(const uint8_t* record, std::string_view player) {
   return TrimBlanksAndNuls({reinterpret_cast<const char*>(record), 30}) == player;
@@ -85,7 +65,7 @@ std::optional<DataFileState> WriteNewUserFile(FileSystem& fs, RecordFile& users,
                                               std::string_view player, std::string& new_file) {
   File& source = users.file();
   const FileInfo info = source.Info();
-  TemporaryFile target = CreateTemporaryFile(fs, kNewUserExtension, kUserFile);
+  TemporaryFile target = CreateTemporaryFile(fs, kNewUserFileExtension, kUserFile);
   new_file = target.name;
   const auto length = static_cast<int64_t>(kUserRecordLength);
   const int64_t skip_from = (n - 1) * length;
@@ -126,31 +106,6 @@ std::optional<DataFileState> WriteNewUserFile(FileSystem& fs, RecordFile& users,
   return DataFileState{true, info.device, info.inode, read, digest.Value()};
 }
 
-// A second name for the current user file, given in `former_file`: a hard link, or a flushed
-// copy where the file system has no hard links.
-void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::string& former_file) {
-  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-    const std::string name = TemporaryName(kFormerUserExtension);
-    const FileSystem::LinkResult linked = fs.Link(user_file, name);
-    if (linked == FileSystem::LinkResult::kLinked) {
-      former_file = name;
-      return;
-    }
-    if (linked == FileSystem::LinkResult::kRefused) {
-      break;
-    }
-  }
-  std::unique_ptr<File> source = fs.Open(user_file, OpenMode::kReadOnly);
-  TemporaryFile copy = CreateTemporaryFile(fs, kFormerUserExtension, kBackupFile);
-  former_file = copy.name;
-  std::vector<uint8_t> buffer(kCopyBlock);
-  CopyBytes(*source, 0, *copy.file, 0, source->Size(), buffer);
-  copy.file->CopyOwnership(source->Info());
-  copy.file->Sync();
-  copy.file->Close();
-  source->Close();
-}
-
 void RemoveQuietly(FileSystem& fs, const std::string& name) {
   if (name.empty()) {
     return;
@@ -169,7 +124,7 @@ bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string
   const std::string user_file = fs.StoredName(kUserFile);
   const std::string backup_file = SiblingName(user_file, ".OLD");
   if (session.holds_folder_lock) {
-    RemoveLeftovers(fs, kNewUserExtension, kUserFile);
+    RemoveLeftovers(fs, kNewUserFileExtension, kUserFile);
   }
   std::string new_file;
   std::string former_file;
@@ -206,7 +161,7 @@ bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string
 
 // Former user files left by deletions that were killed between their two renames.
 void TellKeptLeftovers(Session& session) {
-  for (const std::string& leftover : TemporaryFiles(session.fs, kFormerUserExtension)) {
+  for (const std::string& leftover : TemporaryFiles(session.fs, kBackupInWaitingExtension)) {
     Tell(session.console, std::string(kKeptHead) + leftover + std::string(kKeptTail));
   }
 }

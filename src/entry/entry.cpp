@@ -75,6 +75,7 @@ int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Consol
   int status = 0;
   try {
     RunCommand(command, session);
+    status = session.exit_status;
     session.text_attribute = TextAttribute(7, 0);
   } catch (const RunEnded&) {
     // The command has said its last word; the run ends normally.

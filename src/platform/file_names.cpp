@@ -50,6 +50,9 @@ class CaseFoldingFileSystem : public FileSystem {
   std::optional<FileInfo> LinkStat(const std::string& name) override {
     return inner_->LinkStat(StoredName(name));
   }
+  bool Exchange(const std::string& a, const std::string& b) override {
+    return inner_->Exchange(StoredName(a), StoredName(b));
+  }
   void Rename(const std::string& from, const std::string& to) override {
     inner_->Rename(StoredName(from), StoredName(to));
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "platform/failure.h"
@@ -35,6 +36,7 @@ FileInfo ToFileInfo(const struct stat& st) {
   info.owner = st.st_uid;
   info.group = st.st_gid;
   info.size = st.st_size;
+  info.modified = st.st_mtim.tv_sec;
   return info;
 }
 
@@ -269,6 +271,17 @@ class RealFileSystem : public FileSystem {
     if (::renameat(dir_, from.c_str(), dir_, to.c_str()) != 0) {
       throw Failure::System("rename " + from + " to", to, errno);
     }
+  }
+
+  bool Exchange(const std::string& a, const std::string& b) override {
+    if (::renameat2(dir_, a.c_str(), dir_, b.c_str(), RENAME_EXCHANGE) == 0) {
+      return true;
+    }
+    // Kernels and file systems without the exchange (FAT, some network folders) say so.
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+      return false;
+    }
+    throw Failure::System("exchange " + a + " and", b, errno);
   }
 
   void Remove(const std::string& name) override {

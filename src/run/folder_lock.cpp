@@ -21,6 +21,8 @@ std::string LocalTime(int64_t seconds) {
   return text;
 }
 
+}  // namespace
+
 std::string HolderLine(const FolderLock& lock) {
   if (!lock.holder) {
     return std::string(kFolderBusyUnknown);
@@ -36,8 +38,6 @@ std::string HolderLine(const FolderLock& lock) {
   }
   return line + ".";
 }
-
-}  // namespace
 
 bool LockGameFolder(Session& session) {
   const FolderLock lock = session.fs.LockFolder();

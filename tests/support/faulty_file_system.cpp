@@ -160,6 +160,14 @@ void FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   inner_->Rename(from, to);
 }
 
+bool FaultyFileSystem::Exchange(const std::string& a, const std::string& b) {
+  Step("exchange " + a + " and", b, EIO);
+  if (state_->options.refuse_exchange) {
+    return false;
+  }
+  return inner_->Exchange(a, b);
+}
+
 void FaultyFileSystem::Remove(const std::string& name) {
   Step("remove", name, EACCES);
   inner_->Remove(name);

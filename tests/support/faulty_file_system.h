@@ -21,6 +21,7 @@ class FaultyFileSystem : public FileSystem {
     int fail_at = 0;                        // 0: no failure
     int fail_also_at = 0;                   // a second operation to fail, 0: none
     bool refuse_links = false;              // Link answers "not supported", as on FAT
+    bool refuse_exchange = false;           // Exchange answers "not supported", as on FAT
     std::set<std::string> read_only;        // names whose open for writing is refused (EACCES)
     std::function<void(int)> on_operation;  // called before each operation with its number
     int names_taken = 0;  // CreateNew and Link find this many names taken before one is free
@@ -38,6 +39,7 @@ class FaultyFileSystem : public FileSystem {
   std::optional<FileInfo> Stat(const std::string& name) override;
   std::optional<FileInfo> LinkStat(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
+  bool Exchange(const std::string& a, const std::string& b) override;
   void Remove(const std::string& name) override;
   LinkResult Link(const std::string& existing, const std::string& new_name) override;
   void SyncFolder() override;

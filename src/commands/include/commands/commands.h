@@ -31,5 +31,10 @@ void DeleteUser(Session& session, std::string_view name);
 void EditUser(Session& session, std::string_view name);
 void EditChampions(Session& session, std::string_view argument);
 void EditTopTen(Session& session, std::string_view argument);
+// CHECK: a report on every data file of the folder, changing nothing; exit status 2 when
+// something needs the operator, 1 when a file could not be read.
+void CheckFolder(Session& session, std::string_view argument);
+// RESTORE: undoes the last deletion, exchanging KARVELON.OLD and KARVELON.DAT after a question.
+void RestoreBackup(Session& session, std::string_view argument);
 
 }  // namespace kvmaint

@@ -20,6 +20,13 @@ inline const std::string kChampionFile = DataFileName(".CHP");
 inline const std::string kTopTenFile = DataFileName(".TTC");
 inline const std::string kExchangeFile = "EXPORT.TXT";
 
+// The extensions of the tool's temporary files, each beside the file it will be renamed to:
+// a new user file (DELETE), a former user file on its way to be the backup (DELETE, RESTORE),
+// a page on its way to be EXPORT.TXT.
+inline constexpr std::string_view kNewUserFileExtension = ".~DA";
+inline constexpr std::string_view kBackupInWaitingExtension = ".~OL";
+inline constexpr std::string_view kPageInWaitingExtension = ".~TX";
+
 inline constexpr size_t kUserRecordLength = 308;
 inline constexpr size_t kChampionRecordLength = 1164;
 inline constexpr size_t kTopTenEntryLength = 38;

@@ -22,6 +22,8 @@ enum class CommandKind {
   kEditUser,
   kEditChampions,
   kEditTopTen,
+  kCheck,
+  kRestore,
 };
 
 // Whether a run takes the terminal (keys one at a time without echo) and clears the screen.

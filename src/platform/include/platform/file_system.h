@@ -19,6 +19,7 @@ struct FileInfo {
   uid_t owner = 0;
   gid_t group = 0;
   int64_t size = 0;
+  int64_t modified = 0;  // the time of the last change of the content, seconds since 1970
   bool IsRegular() const;
   bool IsSymbolicLink() const;
 };
@@ -102,6 +103,9 @@ class FileSystem {
   virtual std::optional<FileInfo> LinkStat(const std::string& name) = 0;
   // Renames `from` to `to`, replacing `to` when it exists.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Exchanges the entries `a` and `b` in one step, both of which exist; false, with nothing
+  // done, where the file system cannot (then the caller takes another way).
+  virtual bool Exchange(const std::string& a, const std::string& b) = 0;
   // Removes the entry `name`.
   virtual void Remove(const std::string& name) = 0;
   enum class LinkResult { kLinked, kRefused, kNameTaken };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "run/session.h"
@@ -24,6 +25,8 @@ inline constexpr std::string_view kLockWarningTail =
 // (the caller adds what happens now) and answers false. Where the file system cannot lock, one
 // warning line goes to standard error and the run goes on without the lock.
 bool LockGameFolder(Session& session);
+// The line that names the run holding the folder, as far as the system tells.
+std::string HolderLine(const FolderLock& lock);
 // Lets other runs in again before the run ends.
 void UnlockGameFolder(Session& session);
 

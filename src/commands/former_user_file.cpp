@@ -1,0 +1,50 @@
+#include "former_user_file.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/file_names.h"
+
+namespace kvmaint {
+
+// Streams `length` bytes of `source` from `from` into `target` at `to` through a fixed buffer.
+void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t length,
+               std::vector<uint8_t>& buffer) {
+  while (length > 0) {
+    size_t want =
+        static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
+    size_t got = source.ReadAt(from, buffer.data(), want);
+    if (got == 0) {
+      return;  // the file is shorter now than when it was counted
+    }
+    target.WriteAt(to, buffer.data(), got);
+    from += static_cast<int64_t>(got);
+    to += static_cast<int64_t>(got);
+    length -= static_cast<int64_t>(got);
+  }
+}
+
+void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::string& former_file) {
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    const std::string name = TemporaryName(kBackupInWaitingExtension);
+    const FileSystem::LinkResult linked = fs.Link(user_file, name);
+    if (linked == FileSystem::LinkResult::kLinked) {
+      former_file = name;
+      return;
+    }
+    if (linked == FileSystem::LinkResult::kRefused) {
+      break;
+    }
+  }
+  std::unique_ptr<File> source = fs.Open(user_file, OpenMode::kReadOnly);
+  TemporaryFile copy = CreateTemporaryFile(fs, kBackupInWaitingExtension, kBackupFile);
+  former_file = copy.name;
+  std::vector<uint8_t> buffer(kCopyBlock);
+  CopyBytes(*source, 0, *copy.file, 0, source->Size(), buffer);
+  copy.file->CopyOwnership(source->Info());
+  copy.file->Sync();
+  copy.file->Close();
+  source->Close();
+}
+
+}  // namespace kvmaint

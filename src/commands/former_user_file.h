@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/data_files.h"
+#include "data/record_file.h"
+#include "platform/file_system.h"
+
+namespace kvmaint {
+
+// The steps DELETE and RESTORE share to keep the user file under a second name while another
+// file takes its place.
+
+// Blocks of whole user records, for the copies.
+inline constexpr size_t kCopyBlock =
+    RecordScanner::kBlockSize / kUserRecordLength * kUserRecordLength;
+
+// Streams `length` bytes of `source` from `from` into `target` at `to` through a fixed buffer.
+void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t length,
+               std::vector<uint8_t>& buffer);
+
+// A second name for the current user file, given in `former_file` as soon as it exists: a hard
+// link, or a flushed copy where the file system has no hard links. Either is a backup in
+// waiting (kBackupInWaitingExtension), never removed by a later run, only named.
+void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::string& former_file);
+
+}  // namespace kvmaint
