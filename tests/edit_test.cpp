@@ -124,7 +124,7 @@ std::vector<TopTenEntry> MakeTopTen() {
 }
 
 // A player whose record also holds bytes that no page shows (ReservedWord, the day-0 score),
-// which IMPORT writes as zero.
+// which an import of the same player keeps.
 UserRecord MakePlayer(const std::string& name, int seed) {
   UserRecord user = MakeUser(name, seed);
   user.bytes()[102] = 0x77;
@@ -325,21 +325,21 @@ TEST(EditTest, MakesExactlyThePageExportWouldInAPrivateFile) {
   }
 }
 
-TEST(EditTest, RefusesAPlayerBeyondTheRecordsAPageCanCarry) {
+TEST(EditTest, EditsAPlayerBeyondRecord9999) {
   EditBench bench;
   std::vector<UserRecord> users(10000);
-  users.back().SetFullName("FAR AWAY");
-  const std::string user_file = Bytes(users);
-  bench.game().Write("KARVELON.DAT", user_file);
+  users.back() = MakePlayer("FAR AWAY", 4);
+  bench.game().Write("KARVELON.DAT", Bytes(users));
 
-  RunResult edit = bench.Edit({"edit", "far", "away"}, {"keep"});
+  RunResult edit = bench.Edit({"edit", "far", "away"}, {kUserWins}, "Y");
 
-  EXPECT_EQ(edit.status, 0);
-  EXPECT_NE(edit.out.find("Record #10000 Is Beyond The 9999 Records"), std::string::npos)
+  EXPECT_EQ(edit.status, 0) << edit.err;
+  EXPECT_EQ(bench.Log("seen", 1).substr(9 * 80, 80),
+            "RECORD NUMBER              |---[10000----------------------------------------|\r\n");
+  EXPECT_NE(edit.out.find("\r\nMONTHLY WINS Changes From 4 To 42.\r\n"), std::string::npos)
       << edit.out;
-  EXPECT_FALSE(bench.Called(1));
-  EXPECT_EQ(bench.game().Read("KARVELON.DAT"), user_file);
-  EXPECT_EQ(bench.game().Read("EXPORT.TXT"), GameFiles().at("EXPORT.TXT"));
+  users.back().SetMonthlyWins(42);
+  EXPECT_TRUE(bench.game().Read("KARVELON.DAT") == Bytes(users));
   EXPECT_TRUE(bench.tmp().Snapshot().empty());
 }
 

@@ -16,6 +16,7 @@ using testing::Banner;
 using testing::Bytes;
 using testing::Lines;
 using testing::MakeUser;
+using testing::Padded;
 using testing::RunBinary;
 using testing::TempFolder;
 
@@ -96,10 +97,10 @@ UserRecord Fixture() {
   return user;
 }
 
-// What the fixture's page gives back: the values cut to their columns read as they show.
+// What the fixture's page gives back when built from the page alone: the values cut to their
+// columns read as they show.
 UserRecord FixtureAsImported() {
   UserRecord user = Fixture();
-  user.SetDaysPlayed(12);
   user.SetWinsForMonth(10);
   user.SetHandsAllowed(1, 12);
   user.SetHandsAllowed(2, 0);  // "0-"
@@ -128,17 +129,24 @@ std::vector<std::string> FixtureDayRows() {
 
 const std::string kFixturePage =
     ExpectedPage("2  ]", "JOHN SMITH                    ",
-                 {"12     ", "-3     ", "12   ", "12-21-2026", "1 ", "10"}, FixtureDayRows());
+                 {"12     ", "-3     ", "123  ", "12-21-2026", "1 ", "10"}, FixtureDayRows());
 
 TEST(ExportUser, WritesThePageByteForByteAndTellsTheSteps) {
   TempFolder folder;
   folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY JONES"), Fixture()}));
   auto result = RunBinary(folder.path(), {"export", "john", "smith"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, Banner() + Lines({"", "Searching For: JOHN SMITH", "",
-                                          "Writing EXPORT.TXT File With JOHN SMITH's Record.", "",
-                                          "Record Written, Now Use Your ASCII Editor To View Or "
-                                          "Edit The File."}));
+  EXPECT_EQ(result.out,
+            Banner() +
+                Lines({"", "Searching For: JOHN SMITH", "",
+                       "Writing EXPORT.TXT File With JOHN SMITH's Record.", "",
+                       "WINS FOR MONTH Of Record #2 Holds 100, Shown Cut As 10; Kept Unless "
+                       "Changed.",
+                       "DAY 01 HANDS ALLOWED Of Record #2 Holds 120, Shown Cut As 12; Kept Unless "
+                       "Changed.",
+                       "DAY 02 HANDS ALLOWED Of Record #2 Holds 0-5, Shown Cut As 0-; Kept Unless "
+                       "Changed.",
+                       "", "Record Written, Now Use Your ASCII Editor To View Or Edit The File."}));
   EXPECT_EQ(folder.Read("EXPORT.TXT"), kFixturePage);
   EXPECT_EQ(folder.Read("EXPORT.TXT").size(), 4240u);
 }
@@ -153,38 +161,41 @@ TEST(ExportUser, NotFoundLeavesAnEarlierPageAlone) {
   EXPECT_EQ(folder.Read("EXPORT.TXT"), "an edited page\r\n");
 }
 
-TEST(ExportUser, RecordNumbersUpTo9999UseFourColumnsAndLargerAreRefused) {
+TEST(ExportUser, EveryRecordNumberOfTheFormatGoesToTheRightRecordAndBack) {
+  const struct {
+    int record;
+    const char* line10;  // as the page shows it
+  } cases[] = {
+      {99, "RECORD NUMBER              |---[99 ]-----------------------------------------|"},
+      {100, "RECORD NUMBER              |---[100]-----------------------------------------|"},
+      {999, "RECORD NUMBER              |---[999]-----------------------------------------|"},
+      {1000, "RECORD NUMBER              |---[1000-----------------------------------------|"},
+      {1234, "RECORD NUMBER              |---[1234-----------------------------------------|"},
+      {9999, "RECORD NUMBER              |---[9999-----------------------------------------|"},
+      {10000, "RECORD NUMBER              |---[10000----------------------------------------|"},
+      {32767, "RECORD NUMBER              |---[32767----------------------------------------|"},
+  };
   TempFolder folder;
-  std::vector<UserRecord> users(10000, MakeUser("FILLER"));
-  for (int n : {99, 100, 999, 1000, 1234, 9999}) {
-    users[static_cast<size_t>(n - 1)] = MakeUser("AT " + std::to_string(n), n);
+  std::string users(32767 * 308, '\0');
+  for (const auto& c : cases) {
+    const UserRecord player = MakeUser("AT " + std::to_string(c.record), c.record);
+    users.replace(static_cast<size_t>(c.record - 1) * 308, 308, Bytes(std::vector{player}));
   }
-  users[9999] = MakeUser("AT 10000");
-  const std::string user_file = Bytes(users);
-  folder.Write(kUserFile, user_file);
-  // Each number whole on the page and back to its own record: an unchanged round trip leaves
-  // the file as it was, where a shortened number would overwrite another player.
-  const std::string line_tail = "-----------------------------------------|\r\n";
-  const std::pair<int, std::string> kNumbers[] = {
-      {999, "[999]"}, {1000, "[1000"}, {1234, "[1234"}, {9999, "[9999"}};
-  for (const auto& [n, field] : kNumbers) {
-    const std::string number = std::to_string(n);
-    SCOPED_TRACE(number);
-    auto result = RunBinary(folder.path(), {"export", "at " + number});
-    EXPECT_EQ(folder.Read("EXPORT.TXT").substr(9 * 80, 80),
-              "RECORD NUMBER              |---" + field + line_tail);
-    result = RunBinary(folder.path(), {"import"}, "y");
-    EXPECT_NE(result.out.find("Found Record #" + number + " Belonging To AT " + number),
+  folder.Write(kUserFile, users);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    RunBinary(folder.path(), {"export", "at " + std::to_string(c.record)});
+    EXPECT_EQ(folder.Read("EXPORT.TXT").substr(9 * 80, 80), c.line10 + std::string("\r\n"));
+    auto result = RunBinary(folder.path(), {"import"}, "y");
+    EXPECT_NE(result.out.find("Found Record #" + std::to_string(c.record) + " Belonging To AT " +
+                              std::to_string(c.record) + " "),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Nothing Changes In Record #" + std::to_string(c.record) +
+                              " Of KARVELON.DAT."),
               std::string::npos);
-    EXPECT_EQ(folder.Read(kUserFile), user_file);
+    EXPECT_TRUE(folder.Read(kUserFile) == users);
   }
-
-  std::string page = folder.Read("EXPORT.TXT");
-  auto result = RunBinary(folder.path(), {"export", "at 10000"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("\r\nRecord #10000 Is Beyond"), std::string::npos);
-  EXPECT_EQ(result.out.find("Writing"), std::string::npos);
-  EXPECT_EQ(folder.Read("EXPORT.TXT"), page);
 }
 
 TEST(ExportUser, ReplacesASymbolicLinkInsteadOfWritingThroughItAndKeepsPermissions) {
@@ -205,33 +216,102 @@ TEST(ExportUser, ReplacesASymbolicLinkInsteadOfWritingThroughItAndKeepsPermissio
   EXPECT_FALSE(folder.Has("EXPORT.~TX"));
 }
 
-TEST(ImportUser, AnUneditedPageGivesBackTheRecordWithZerosWhereThePageCarriesNothing) {
+TEST(ImportUser, AnUneditedPageChangesNothingByteForByte) {
+  UserRecord extreme = Fixture();
+  extreme.SetMonthlyWins(-32768);
+  extreme.SetMonthlyLosses(32767);
+  extreme.SetDaysPlayed(-32768);  // six characters in a five-column bracket
+  extreme.SetExtraDaysPlayedToday(-32768);
+  extreme.SetHandsPlayed(5, 32767);
+  extreme.SetHandsAllowed(6, -32768);
+  extreme.SetPlayedToday(7, 1);  // shown as T, which reads back as -1
+  extreme.SetDailyScore(8, -32768);
+  UserRecord unseen = Fixture();
+  unseen.SetTextAt(UserRecord::kReservedWord, 2, "\x55\xAA");
+  unseen.SetDailyScore(0, 77);
+  unseen.SetHandsAllowed(0, 1);
+  unseen.SetHandsPlayed(0, 2);
+  unseen.SetPlayedToday(0, -1);
+  UserRecord code_page = Fixture();
+  code_page.SetFullName(
+      "J\x94RG \x81"
+      "BER\tTAB\x1b[2J RED");
+  UserRecord line_ends = Fixture();
+  line_ends.SetFullName("JOHN\nSMITH\r\x1a");
+  line_ends.SetLastPlayDate("12\r21\n2026");
+  UserRecord dates = Fixture();
+  dates.SetLastPlayDate(std::string("  1-2-26\0\0", 10));
+  UserRecord nul_date = Fixture();
+  nul_date.SetLastPlayDate(std::string(10, '\0'));
+  const struct {
+    const char* what;
+    UserRecord player;
+    const char* name;  // as typed to export it
+  } cases[] = {
+      {"extreme values", extreme, "john smith"},
+      {"unseen words", unseen, "john smith"},
+      {"code page 437 and control bytes", code_page,
+       "J\x94RG \x81"
+       "BER\tTAB\x1b[2J RED"},
+      {"line ends in the name and the date", line_ends, "JOHN\nSMITH\r\x1a"},
+      {"a date with leading blanks and NULs", dates, "john smith"},
+      {"a date of NULs", nul_date, "john smith"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), c.player});
+    folder.Write(kUserFile, users);
+    auto result = RunBinary(folder.path(), {"export", c.name});
+    ASSERT_NE(result.out.find("Record Written"), std::string::npos) << result.out;
+    result = RunBinary(folder.path(), {"import"}, "y");
+    EXPECT_NE(result.out.find("\r\n\r\nNothing Changes In Record #2 Of KARVELON.DAT.\r\n\r\n"
+                              "Update Record With EXPORT File [Y]es / [N]o\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Record Has Been Updated."), std::string::npos);
+    EXPECT_TRUE(folder.Read(kUserFile) == users);
+  }
+}
+
+TEST(ExportUser, TellsLineEndsInTextsAndValuesThePageCutsBeforeItsClosingLine) {
   TempFolder folder;
-  UserRecord stored = MakeUser("JOHN SMITH", 5);
-  stored.SetDaysPlayed(9);
-  // Bytes the page does not carry: the reserved word and the day-0 elements.
-  stored.bytes()[102] = 0x55;
-  stored.SetDailyScore(0, 77);
-  stored.SetHandsAllowed(0, 1);
-  stored.SetHandsPlayed(0, 2);
-  stored.SetPlayedToday(0, -1);
-  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY"), stored}));
-  RunBinary(folder.path(), {"export", "JOHN SMITH"});
-  auto result = RunBinary(folder.path(), {"import"}, "xy");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
-                              "Found Record #2 Belonging To JOHN SMITH                    ", "",
-                              "Update Record With EXPORT File [Y]es / [N]o", "",
-                              "Opening KARVELLON's KARVELON.DAT File For Update.", "",
-                              "Record Has Been Updated."}));
-  UserRecord expected = stored;
-  expected.bytes()[102] = 0;
-  expected.SetDailyScore(0, 0);
-  expected.SetHandsAllowed(0, 0);
-  expected.SetHandsPlayed(0, 0);
-  expected.SetPlayedToday(0, 0);
-  EXPECT_TRUE(folder.Read(kUserFile) == Bytes(std::vector<UserRecord>{MakeUser("MARY"), expected}));
+  UserRecord user = MakeUser("X");
+  user.SetFullName("JOHN\nSMITH");
+  user.SetLastPlayDate(
+      "12-21\x1a"
+      "2026");
+  user.SetDaysPlayed(-12345);
+  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY"), user}));
+  auto result = RunBinary(folder.path(), {"export", "JOHN\nSMITH"});
+  EXPECT_TRUE(result.out.ends_with(
+      Lines({"",
+             "FULL NAME Of Record #2 Holds Line End Or Ctrl-Z Bytes, Shown As Blanks; Kept "
+             "Unless Changed.",
+             "DAY'S PLAYED Of Record #2 Holds -12345, Shown Cut As -1234; Kept Unless Changed.",
+             "LAST PLAY DATE Of Record #2 Holds Line End Or Ctrl-Z Bytes, Shown As Blanks; Kept "
+             "Unless Changed.",
+             "", "Record Written, Now Use Your ASCII Editor To View Or Edit The File."})))
+      << result.out;
+  const std::string page = folder.Read("EXPORT.TXT");
+  EXPECT_EQ(page.size(), 4240u);
+  EXPECT_EQ(page.substr(10 * 80 + 32, 30), Padded("JOHN SMITH", 30));
+  EXPECT_EQ(page.substr(14 * 80 + 32, 10), "12-21 2026");
+  // Only a typed change repairs the name; the page then speaks of another name, so the record
+  // is built from the page alone, as the line before the question says.
+  std::string edited = page;
+  edited.replace(10 * 80 + 32, 10, "JOHN-SMITH");
+  folder.Write("EXPORT.TXT", edited);
+  result = RunBinary(folder.path(), {"import"}, "y");
+  EXPECT_NE(result.out.find("\r\nRecord #2 Of KARVELON.DAT Now Belongs To JOHN\nSMITH: Y "
+                            "Replaces That Player, 3 Fields Differ.\r\n"),
+            std::string::npos)
+      << result.out;
+  UserRecord expected = user;
+  expected.SetFullName("JOHN-SMITH");
+  expected.SetLastPlayDate("12-21 2026");
+  expected.SetDaysPlayed(-1234);
+  EXPECT_TRUE(folder.Read(kUserFile).substr(308) == Bytes(std::vector{expected}));
 }
 
 // A page in the layout, with the given lines replaced.
@@ -272,11 +352,16 @@ TEST(ImportUser, ReadsHandEditedPages) {
        }},
       {"LF line ends", EditedPage({}, "\n"), 2, [](UserRecord&) {}},
       {"CR line ends", EditedPage({}, "\r"), 2, [](UserRecord&) {}},
-      {"a 100-character line", EditedPage({{2, std::string(100, '=')}}), 2, [](UserRecord&) {}},
+      {"blanks past column 78", EditedPage({{2, std::string(78, '-') + std::string(22, ' ')}}), 2,
+       [](UserRecord&) {}},
       {"a record number over the closing bracket", EditedPage({{10, WithField(10, 33, "3   ")}}), 3,
        [](UserRecord&) {}},
-      {"days played 123 reads its two columns", EditedPage({{14, WithField(14, 33, "456")}}), 2,
-       [](UserRecord& u) { u.SetDaysPlayed(45); }},
+      {"a five-digit record number", EditedPage({{10, WithField(10, 33, "12345")}}), 12345,
+       [](UserRecord&) {}},
+      {"days played uses its five columns", EditedPage({{14, WithField(14, 33, "12345")}}), 2,
+       [](UserRecord& u) { u.SetDaysPlayed(12345); }},
+      {"a tab inside a field", EditedPage({{12, WithField(12, 33, "\t7     ")}}), 2,
+       [](UserRecord& u) { u.SetMonthlyWins(7); }},
       {"text that is no number reads as 0", EditedPage({{12, WithField(12, 33, "lots   ")}}), 2,
        [](UserRecord& u) { u.SetMonthlyWins(0); }},
       {"a score of 2.5 rounds to even", EditedPage({{24, WithField(24, 66, "2.5    ")}}), 2,
@@ -329,7 +414,9 @@ TEST(ImportUser, RefusesPagesThatWouldLoseData) {
               "The Record Number Must Be 1 Or More.", "", "Update Aborted, Nothing Changed."})},
       {"answer N", full, "n",
        Lines({"", "Found Record #2 Belonging To JOHN SMITH                    ", "",
-              "Update Record With EXPORT File [Y]es / [N]o", "",
+              "Record #2 Of KARVELON.DAT Now Belongs To OTHER: Y Replaces That Player, 70 Fields "
+              "Differ.",
+              "", "Update Record With EXPORT File [Y]es / [N]o", "",
               "Update Aborted, Nothing Changed."})},
       {"an empty file", "", "", Lines({"", "Invalid Import File, Aborting."})},
   };

@@ -3,60 +3,74 @@
 #include "app/console_ops.h"
 #include "data/data_files.h"
 #include "data/record_file.h"
-#include "exchange/champion_page.h"
 #include "exchange/import/field_reading.h"
 #include "exchange/import/import_routines.h"
+#include "exchange/import/import_texts.h"
+#include "exchange/import/page_changes.h"
+#include "exchange/import/stored_data.h"
 
 namespace kvmaint {
 
 namespace {
 
-constexpr std::string_view kUpdateQuestion = "Update Record With EXPORT File [Y]es / [N]o";
+using namespace import_texts;
 
-int16_t ReadInt16(FieldReader& fields, const PageField& field, int day = 0) {
-  return fields.Int16(field.line + day, field.column, field.width);
-}
-
-std::string ReadName(const FieldReader& fields, const PageField& field, int day = 0) {
-  return fields.UpperText(field.line + day, field.column, field.width);
-}
-
-// Only the page's fields are replaced; the reserved bytes and the day-0 elements stay as read.
-void ReadChampionFields(FieldReader& fields, ChampionRecord& record) {
-  using namespace champion_page;
-  record.SetAllTimeChampionName(ReadName(fields, kAllTimeName));
-  record.SetAllTimeChampionScore(ReadInt16(fields, kAllTimeScore));
-  record.SetLastMonthChampionName(ReadName(fields, kLastMonthName));
-  record.SetLastMonthChampionScore(ReadInt16(fields, kLastMonthScore));
-  for (int day = 1; day <= kDays; ++day) {
-    record.SetDailyChampionRecordNumber(day, ReadInt16(fields, kDailyRecordNumber, day));
-    record.SetDailyChampionName(day, ReadName(fields, kDailyName, day));
-    record.SetDailyChampionScore(day, ReadInt16(fields, kDailyScore, day));
+// The fields the operator changed, read from the page, over the stored bytes: the unseen bytes
+// (the reserved ones, the day-0 elements) and every unchanged field stay as stored. False,
+// after the refusal, when a changed number does not fit its field.
+template <typename Record>
+bool BuildFromPage(Session& session, PageKind kind, const Record& stored, Record& record) {
+  FieldReader fields(session.page);
+  Record from_page;
+  ReadPageFields(kind, fields, from_page.bytes());
+  if (!fields.AllFit()) {
+    fields.TellMisfits(session.console);
+    return false;
   }
+  record = stored;
+  TakeChangedFields(kind, session.page, from_page.bytes(), record.bytes());
+  return true;
+}
+
+// Y only goes on to write when the file still holds what the question was asked about.
+bool StillThere(Console& console, RecordFile& file, const StoredBytes& shown, size_t length) {
+  if (StillAsShown(shown, LookAt(file, 1, length), length)) {
+    return true;
+  }
+  Tell(console, file.name() + std::string(kChangedSince));
+  Tell(console, kUpdateAborted);
+  return false;
 }
 
 }  // namespace
 
 ImportOutcome ImportChampions(Session& session, const ImportOptions& options) {
   Console& console = session.console;
-  RecordFile champions(session.fs, kChampionFile, kChampionRecordLength);
+  const StoredBytes shown =
+      LookAt(session.fs, kChampionFile, kChampionRecordLength, 1, kChampionRecordLength);
+  ChampionRecord stored;
+  shown.CopyTo(stored.bytes());
   ChampionRecord& record = session.current_champions;
-  champions.Read(1, record);
-  FieldReader fields(session.page);
-  ReadChampionFields(fields, record);
-  if (!fields.AllFit()) {
-    fields.TellMisfits(console);
+  if (!BuildFromPage(session, PageKind::kChampion, stored, record)) {
     return ImportOutcome::kRefused;
   }
   if (options.names_exchange_file) {
     Tell(console, "EXPORT.TXT File Contains Monthly Champion Data.");
   }
+  if (shown.bytes.size() < kChampionRecordLength) {
+    Tell(console, kChampionFile + std::string(kNoWholeRecord));
+  }
+  TellChanges(console, PageKind::kChampion, stored.bytes(), record.bytes(), kChampionFile);
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kDeclined;
   }
   if (options.before_write) {
     options.before_write(kChampionFile);
+  }
+  RecordFile champions(session.fs, kChampionFile, kChampionRecordLength);
+  if (!StillThere(console, champions, shown, kChampionRecordLength)) {
+    return ImportOutcome::kRefused;
   }
   champions.Write(1, record);
   champions.Flush();
@@ -66,41 +80,41 @@ ImportOutcome ImportChampions(Session& session, const ImportOptions& options) {
 }
 
 ImportOutcome ImportTopTen(Session& session, const ImportOptions& options) {
-  using namespace top_ten_page;
   Console& console = session.console;
+  const StoredBytes shown =
+      LookAt(session.fs, kTopTenFile, kTopTenEntryLength, 1, TopTenList::kSize);
+  TopTenList stored;
+  shown.CopyTo(stored.bytes());
+  // The ten entries lie side by side and go out in one write: the old list or the new, never
+  // a mix of ranks.
+  TopTenList list;
+  if (!BuildFromPage(session, PageKind::kTopTen, stored, list)) {
+    return ImportOutcome::kRefused;
+  }
   if (options.names_exchange_file) {
     Tell(console, "EXPORT.TXT File Contains Top-Ten Scores Data.");
   }
+  if (shown.records < kTopTenRanks) {
+    Tell(console, kTopTenFile + std::string(kHoldsRanks) + std::to_string(shown.records) +
+                      std::string(kOfTheRanks));
+  }
+  TellChanges(console, PageKind::kTopTen, stored.bytes(), list.bytes(), kTopTenFile);
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kDeclined;
-  }
-  // Every rank is checked before the file is opened, and the ten entries, which lie side by
-  // side and depend on the page alone, go out in one write: the old list or the new, never a mix.
-  FieldReader fields(session.page);
-  RecordBytes<kTopTenEntryLength * kTopTenRanks> entries;
-  auto* out = entries.bytes().data();
-  for (int rank = 1; rank <= kTopTenRanks; ++rank, out += kTopTenEntryLength) {
-    const int line = rank + kRankLineOffset;
-    TopTenEntry entry;
-    entry.SetFullName(fields.UpperText(line, kNameColumn, kNameWidth));
-    entry.SetScore(fields.Score(line, kScoreColumn, kScoreWidth));
-    std::copy(entry.bytes().begin(), entry.bytes().end(), out);
-    if (rank == kTopTenRanks) {
-      session.current_top_ten = entry;
-    }
-  }
-  if (!fields.AllFit()) {
-    fields.TellMisfits(console);
-    return ImportOutcome::kRefused;
   }
   if (options.before_write) {
     options.before_write(kTopTenFile);
   }
   RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength);
-  top_ten.Write(1, entries);
+  if (!StillThere(console, top_ten, shown, TopTenList::kSize)) {
+    return ImportOutcome::kRefused;
+  }
+  top_ten.Write(1, list);
   top_ten.Flush();
   top_ten.Close();
+  std::copy_n(list.bytes().end() - kTopTenEntryLength, kTopTenEntryLength,
+              session.current_top_ten.bytes().begin());
   Tell(console, "Record Has Been Updated.");
   return ImportOutcome::kUpdated;
 }

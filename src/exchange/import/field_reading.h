@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "exchange/exchange_page.h"
+#include "exchange/page_fields.h"
 #include "platform/console.h"
 
 namespace kvmaint {
@@ -21,6 +22,8 @@ class FieldReader {
   int16_t Int16(int line, int column, int width);
   int64_t Score(int line, int column, int width);
   int16_t Flag(int line, int column) const;
+  // The field's page text, read by the import's rules for its type, into the record.
+  void Read(const FieldSpec& field, std::span<uint8_t> record);
 
   bool AllFit() const { return misfits_.empty(); }
   // One line per field that did not fit, then "Update Aborted, Nothing Changed.".

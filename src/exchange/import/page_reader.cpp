@@ -72,6 +72,8 @@ int PageLineReader::Next() {
 bool PageLineReader::ReadPageLine(ExchangePage& page, int n) {
   std::string text;
   bool any = false;
+  int overflow = 0;
+  int column = 0;
   for (;;) {
     int c = Next();
     if (c < 0) {
@@ -87,11 +89,15 @@ bool PageLineReader::ReadPageLine(ExchangePage& page, int n) {
     if (c == '\n') {
       break;
     }
+    ++column;
     if (text.size() < ExchangePage::kColumns) {
       text.push_back(static_cast<char>(c));
+    } else if (overflow == 0 && c != ' ') {
+      overflow = column;
     }
   }
   page.SetPageLine(n, text);
+  page.SetOverflow(n, overflow);
   return any;
 }
 
