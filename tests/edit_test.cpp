@@ -67,6 +67,7 @@ for step in $work; do
            "$page" > "$here/new" && cat "$here/new" > "$page" ;;
     cut) head -n "$2" "$page" > "$here/new" && cat "$here/new" > "$page" ;;
     lf) tr -d '\r' < "$page" > "$here/new" && cat "$here/new" > "$page" ;;
+    strip) sed 's/ *\r*$//' "$page" > "$here/new" && cat "$here/new" > "$page" ;;
     orig) cat "$here/seen.1" > "$page" ;;
     from) cat "$2" > "$page" ;;
     rewrite) cp "$page" "$here/new" && mv "$here/new" "$page" ;;
@@ -329,6 +330,7 @@ TEST(EditTest, EditsAPlayerBeyondRecord9999) {
   EditBench bench;
   std::vector<UserRecord> users(10000);
   users.back() = MakePlayer("FAR AWAY", 4);
+  users.back().SetHandsAllowed(1, 120);  // wider than its field: told before the editor runs
   bench.game().Write("KARVELON.DAT", Bytes(users));
 
   RunResult edit = bench.Edit({"edit", "far", "away"}, {kUserWins}, "Y");
@@ -336,6 +338,11 @@ TEST(EditTest, EditsAPlayerBeyondRecord9999) {
   EXPECT_EQ(edit.status, 0) << edit.err;
   EXPECT_EQ(bench.Log("seen", 1).substr(9 * 80, 80),
             "RECORD NUMBER              |---[10000----------------------------------------|\r\n");
+  EXPECT_NE(edit.out.find("\r\nSearching For: FAR AWAY\r\n\r\nDAY 01 HANDS ALLOWED Of Record "
+                          "#10000 Holds 120, Shown Cut As 12; Kept Unless Changed.\r\n\r\nFound "
+                          "Record #10000 Belonging To FAR AWAY"),
+            std::string::npos)
+      << edit.out;
   EXPECT_NE(edit.out.find("\r\nMONTHLY WINS Changes From 4 To 42.\r\n"), std::string::npos)
       << edit.out;
   users.back().SetMonthlyWins(42);
@@ -447,6 +454,8 @@ TEST(EditTest, TellsAPageLeftAsItWas) {
       {"not touched", "keep"},
       {"saved as a new file of the same bytes", "rewrite"},
       {"changed and changed back", std::string(kUserWins) + ",orig"},
+      {"saved with LF line ends", "lf"},
+      {"trailing blanks stripped, LF line ends", "strip"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -482,6 +491,10 @@ TEST(EditTest, OffersToEditAgainWhenACheckRefusesThePage) {
        {"top-ten"},
        "set:1:1:" + std::string(78, '_'),
        "Invalid Import File, Aborting."},
+      {"a bracket moved",
+       {"john", "smith"},
+       "set:12:40:_",
+       "Line 12, Column 40 Of The Edited Page Does Not Match The Page Layout, Nothing Changed."},
       {"a page of another kind",
        {"john", "smith"},
        "set:1:1:KARVELLON_CHAMPION_PAGE" + std::string(54, '_'),

@@ -443,7 +443,7 @@ TEST(HostileInput, FilesBeyondTheFormatsRecordCount) {
       {.what = "import, before the question",
        .setup = All({too_many_users, Write(kExchangeFile, UserPage())}),
        .arguments = {"import"},
-       .keys = "Y",
+       .keys = "N",
        .status = 1,
        .err_names = kUserFile},
       {.what = "deletion",

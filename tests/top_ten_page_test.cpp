@@ -296,6 +296,27 @@ TEST(TopTenPage, ImportWritesTheTenRanksFromThePageAlone) {
   }
 }
 
+TEST(TopTenPage, ImportTellsEachChangedFieldBeforeTheQuestion) {
+  TempFolder folder;
+  folder.Write(kTtc, StoredTen().substr(0, 7 * 38));
+  std::vector<RankTexts> texts = Texts(kTen);
+  texts[1] = {"robert", "2"};
+  folder.Write(kPage, TopTenPage(texts));
+  const auto before = folder.Snapshot();
+  ExpectRun(
+      RunBinary(folder.path(), {"import"}, "n"),
+      ImportLines(
+          {"KARVELON.TTC Holds 7 Of The 10 Ranks: Y Writes All 10.", "",
+           "2ND FULL NAME Changes From \"BOB\" To \"ROBERT\".", "2ND SCORE Changes From 1.5 To 2.",
+           "8TH FULL NAME Changes From \"\" To \"HEIDI\".", "8TH SCORE Changes From 0 To 12.5.",
+           "9TH FULL NAME Changes From \"\" To \"IVAN\".",
+           "9TH SCORE Changes From 0 To 99999.9999.",
+           "10TH FULL NAME Changes From \"\" To \" LEADING BLANK\".",
+           "10TH SCORE Changes From 0 To -999.9999."},
+          {"", "Update Aborted, Nothing Changed."}));
+  EXPECT_EQ(folder.Snapshot(), before);
+}
+
 TEST(TopTenPage, ImportRefusesScoresOutOfRangeBeforeTheQuestion) {
   const struct {
     const char* what;

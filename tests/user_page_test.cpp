@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@ using testing::Lines;
 using testing::MakeUser;
 using testing::Padded;
 using testing::RunBinary;
+using testing::RunResult;
 using testing::TempFolder;
 
 std::string Pad(std::string text) {
@@ -467,6 +469,181 @@ TEST(ImportExchangeFile, TellsAMissingOrUnknownFile) {
   result = RunBinary(folder.path(), {"import"});
   EXPECT_EQ(result.out, Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
                                           "Invalid Import File, Aborting."}));
+}
+
+// Lines of the fixture's page, each without its line end.
+std::vector<std::string> PageLines() {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < kFixturePage.size(); at += 80) {
+    lines.push_back(kFixturePage.substr(at, 78));
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& line_end = "\r\n") {
+  std::string page;
+  for (const std::string& line : lines) {
+    page += line + line_end;
+  }
+  return page;
+}
+
+TEST(ImportUser, RefusesAPageWhoseLayoutMovedBeforeTheQuestion) {
+  const auto with = [](int line, int column, const std::string& text) {
+    std::vector<std::string> lines = PageLines();
+    lines[static_cast<size_t>(line - 1)].replace(static_cast<size_t>(column - 1), text.size(),
+                                                 text);
+    return Joined(lines);
+  };
+  std::vector<std::string> inserted = PageLines();
+  inserted.insert(inserted.begin() + 20, "");
+  std::vector<std::string> deleted = PageLines();
+  deleted.erase(deleted.begin() + 19);
+  deleted.push_back("");
+  std::vector<std::string> insert_mode = PageLines();
+  insert_mode[11].insert(32, "4");
+  std::vector<std::string> stripped = PageLines();
+  for (std::string& line : stripped) {
+    line.erase(line.find_last_not_of(' ') + 1);
+  }
+  std::vector<std::string> past_78 = PageLines();
+  past_78[29] += "   x";
+  std::vector<std::string> blanks_past_78 = PageLines();
+  blanks_past_78[29] += "    ";
+  const struct {
+    const char* what;
+    std::string page;
+    std::string refusal;  // empty: accepted, and nothing changes
+  } cases[] = {
+      {"an empty line inserted after line 20", Joined(inserted), "Line 21, Column 1"},
+      {"line 20 deleted, an empty line at the end", Joined(deleted), "Line 20, Column 1"},
+      {"a tab between a label and its bracket", with(12, 14, "\t"), "Line 12, Column 14"},
+      {"a tab inside a field", with(12, 35, "\t"), ""},
+      {"a closing bracket pushed right", with(17, 35, " ]"), "Line 17, Column 35"},
+      {"a value over its closing bracket", with(22, 19, "123"), "Line 22, Column 21"},
+      {"a value typed in insert mode", Joined(insert_mode), "Line 12, Column 40"},
+      {"trailing blanks stripped", Joined(stripped), ""},
+      {"lines shifted by CR CR LF", Joined(PageLines(), "\r\r\n"), "Line 2, Column 1"},
+      {"text past column 78", Joined(past_78), "Line 30, Column 82"},
+      {"blanks past column 78", Joined(blanks_past_78), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), Fixture()});
+    folder.Write(kUserFile, users);
+    folder.Write("EXPORT.TXT", c.page);
+    auto result = RunBinary(folder.path(), {"import"}, "y");
+    EXPECT_EQ(result.status, 0);
+    if (c.refusal.empty()) {
+      EXPECT_NE(result.out.find("\r\nNothing Changes In Record #2 Of KARVELON.DAT.\r\n"),
+                std::string::npos)
+          << result.out;
+      EXPECT_NE(result.out.find("Record Has Been Updated."), std::string::npos);
+    } else {
+      EXPECT_EQ(
+          result.out,
+          Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
+                            c.refusal + " Of EXPORT.TXT Does Not Match The Page Layout, Nothing "
+                                        "Changed."}));
+    }
+    EXPECT_TRUE(folder.Read(kUserFile) == users);
+  }
+}
+
+TEST(ImportUser, TellsWhatYWritesBeforeTheQuestion) {
+  UserRecord empty_name = MakeUser("", 4);
+  const std::vector<UserRecord> stored = {MakeUser("MARY"), Fixture(), MakeUser("LUKE DAVIS", 3),
+                                          empty_name};
+  UserRecord changed = Fixture();
+  changed.SetMonthlyWins(42);
+  changed.SetHandsPlayed(3, 7);
+  changed.SetPlayedToday(4, 0);
+  const struct {
+    const char* what;
+    std::map<int, std::string> edits;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"the same player: one line per field changed, day rows by day",
+       {{11, WithField(11, 33, "john smith")},
+        {12, WithField(12, 33, "42")},
+        {24, WithField(24, 19, "07")},
+        {25, WithField(25, 51, "F")}},
+       {"MONTHLY WINS Changes From 12 To 42.", "DAY 03 HANDS PLAYED Changes From 3 To 7.",
+        "DAY 04 PLAYED TODAY Changes From T To F."}},
+      {"another player at the record",
+       {{10, WithField(10, 33, "3")}},
+       {"Record #3 Of KARVELON.DAT Now Belongs To LUKE DAVIS: Y Replaces That Player, 71 "
+        "Fields Differ."}},
+      {"a record without a name",
+       {{10, WithField(10, 33, "4")}},
+       {"Record #4 Of KARVELON.DAT Holds No Name: Y Replaces It, 99 Fields Differ."}},
+      {"one past the end",
+       {{10, WithField(10, 33, "5")}},
+       {"Record #5 Of KARVELON.DAT Does Not Exist Yet: Y Adds It At The End."}},
+      {"two past the end",
+       {{10, WithField(10, 33, "6")}},
+       {"Record #6 Of KARVELON.DAT Does Not Exist Yet: Y Adds It After 1 Empty Record."}},
+      {"further past the end",
+       {{10, WithField(10, 33, "12000")}},
+       {"Record #12000 Of KARVELON.DAT Does Not Exist Yet: Y Adds It After 11995 Empty "
+        "Records."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kUserFile, Bytes(stored));
+    folder.Write("EXPORT.TXT", EditedPage(c.edits));
+    auto result = RunBinary(folder.path(), {"import"}, "n");
+    std::vector<std::string> lines = {""};
+    lines.insert(lines.end(), c.told.begin(), c.told.end());
+    lines.insert(lines.end(), {"", "Update Record With EXPORT File [Y]es / [N]o", "",
+                               "Update Aborted, Nothing Changed."});
+    EXPECT_TRUE(result.out.ends_with(Lines(lines))) << result.out;
+    EXPECT_TRUE(folder.Read(kUserFile) == Bytes(stored));
+  }
+  // Y writes what was told: the same player keeps every byte not changed on the page.
+  TempFolder folder;
+  folder.Write(kUserFile, Bytes(stored));
+  folder.Write("EXPORT.TXT", EditedPage({{12, WithField(12, 33, "42")},
+                                         {24, WithField(24, 19, "07")},
+                                         {25, WithField(25, 51, "F")}}));
+  RunBinary(folder.path(), {"import"}, "y");
+  EXPECT_TRUE(folder.Read(kUserFile) ==
+              Bytes(std::vector<UserRecord>{stored[0], changed, stored[2], stored[3]}));
+}
+
+TEST(ImportUser, WritesNothingWhenTheRecordChangedWhileTheQuestionWasOpen) {
+  TempFolder folder;
+  const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), Fixture()});
+  folder.Write(kUserFile, users);
+  folder.Write("EXPORT.TXT", EditedPage({{12, WithField(12, 33, "42")}}));
+  // The game writes the record between the question and the update's open.
+  const RunResult clean = testing::RunInProcess(folder, {"import"}, "y");
+  const auto open_for_update = std::find(
+      std::find(clean.operations.begin(), clean.operations.end(), "open KARVELON.DAT") + 1,
+      clean.operations.end(), "open KARVELON.DAT");
+  ASSERT_NE(open_for_update, clean.operations.end());
+  const int at = static_cast<int>(open_for_update - clean.operations.begin()) + 1;
+  UserRecord played = Fixture();
+  played.SetDailyScore(31, 999);
+  const std::string written_by_game = Bytes(std::vector<UserRecord>{MakeUser("MARY"), played});
+  folder.Write(kUserFile, users);
+  testing::FaultyFileSystem::Options options;
+  options.on_operation = [&](int n) {
+    if (n == at) {
+      folder.Write(kUserFile, written_by_game);
+    }
+  };
+  const RunResult result = testing::RunInProcess(folder, {"import"}, "y", options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(
+      result.out.ends_with(Lines({"", "Opening KARVELLON's KARVELON.DAT File For Update.", "",
+                                  "Record #2 Of KARVELON.DAT Has Changed Since It "
+                                  "Was Shown.",
+                                  "", "Update Aborted, Nothing Changed."})))
+      << result.out;
+  EXPECT_TRUE(folder.Read(kUserFile) == written_by_game);
 }
 
 }  // namespace
