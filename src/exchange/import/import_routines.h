@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/session.h"
+#include "data/data_files.h"
 #include "exchange/import/page_reader.h"
 
 namespace kvmaint {
@@ -20,7 +21,7 @@ struct ImportOptions {
   // False leaves out the lines that tell EXPORT.TXT is being read.
   bool names_exchange_file = true;
   // How a refusal names the page read.
-  std::string page_name = "EXPORT.TXT";
+  std::string page_name = kExchangeFile;
   // Runs after the Y answer, before the data file is opened for the update; may throw.
   std::function<void(const std::string& data_file)> before_write;
 };
