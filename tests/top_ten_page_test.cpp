@@ -349,7 +349,7 @@ TEST(TopTenPage, ImportRefusesScoresOutOfRangeBeforeTheQuestion) {
     std::vector<std::string> lines = {"", "Reading In EXPORT.TXT File.", ""};
     lines.insert(lines.end(), c.refusals.begin(), c.refusals.end());
     lines.insert(lines.end(), {"", "Update Aborted, Nothing Changed."});
-    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), lines);
+    ExpectRun(RunBinary(folder.path(), {"import"}), lines);
     EXPECT_EQ(folder.Snapshot(), before);
   }
 }
@@ -374,12 +374,13 @@ TEST(TopTenPage, AnswerNChangesNothing) {
     const char* what;
     std::optional<std::string> stored;
     std::vector<RankTexts> page;
+    const char* keys;
   } cases[] = {
-      {"top-ten file present", StoredTen(), Texts(kTen)},
+      {"top-ten file present", StoredTen(), Texts(kTen), "xn"},
       // The file is opened for writing only after a Y.
-      {"no top-ten file", std::nullopt, Texts(kTen)},
-      // Refused before the question.
-      {"score out of range", StoredTen(), out_of_range},
+      {"no top-ten file", std::nullopt, Texts(kTen), "xn"},
+      // Refused before the question, which reads no key.
+      {"score out of range", StoredTen(), out_of_range, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -390,7 +391,7 @@ TEST(TopTenPage, AnswerNChangesNothing) {
     }
     folder.Write(kPage, TopTenPage(c.page));
     const auto before = folder.Snapshot();
-    const RunResult result = RunBinary(folder.path(), {"import"}, "xn");
+    const RunResult result = RunBinary(folder.path(), {"import"}, c.keys);
     EXPECT_TRUE(result.out.ends_with("\r\nUpdate Aborted, Nothing Changed.\r\n")) << result.out;
     EXPECT_EQ(folder.Snapshot(), before);
     if (c.stored) {

@@ -533,7 +533,8 @@ TEST(ImportUser, RefusesAPageWhoseLayoutMovedBeforeTheQuestion) {
     const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), Fixture()});
     folder.Write(kUserFile, users);
     folder.Write("EXPORT.TXT", c.page);
-    auto result = RunBinary(folder.path(), {"import"}, "y");
+    // A refused page is refused before the question, which reads no key.
+    auto result = RunBinary(folder.path(), {"import"}, c.refusal.empty() ? "y" : "");
     EXPECT_EQ(result.status, 0);
     if (c.refusal.empty()) {
       EXPECT_NE(result.out.find("\r\nNothing Changes In Record #2 Of KARVELON.DAT.\r\n"),
