@@ -1,5 +1,7 @@
 #include "exchange/import/page_reader.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "app/console_ops.h"
@@ -73,7 +75,7 @@ bool PageLineReader::ReadPageLine(ExchangePage& page, int n) {
   std::string text;
   bool any = false;
   int overflow = 0;
-  int column = 0;
+  size_t past = 0;  // characters after the 78th, counted until one is not a blank
   for (;;) {
     int c = Next();
     if (c < 0) {
@@ -89,11 +91,13 @@ bool PageLineReader::ReadPageLine(ExchangePage& page, int n) {
     if (c == '\n') {
       break;
     }
-    ++column;
     if (text.size() < ExchangePage::kColumns) {
       text.push_back(static_cast<char>(c));
-    } else if (overflow == 0 && c != ' ') {
-      overflow = column;
+    } else if (overflow == 0) {
+      ++past;
+      if (c != ' ') {
+        overflow = static_cast<int>(std::min<size_t>(ExchangePage::kColumns + past, INT_MAX));
+      }
     }
   }
   page.SetPageLine(n, text);
