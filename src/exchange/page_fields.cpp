@@ -187,7 +187,10 @@ std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record) {
   if (field.type == FieldType::kName || field.type == FieldType::kDate) {
     std::string_view text = TextOf(ValueBytes(field, record));
     const size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-    return "\"" + std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1)) + "\"";
+    std::string told(1, '"');
+    told.append(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    told.push_back('"');
+    return told;
   }
   if (field.type == FieldType::kTwoDigits) {
     return FormatTrimmedNumber(Int16Of(ValueBytes(field, record)));
