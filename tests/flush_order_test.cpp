@@ -30,9 +30,13 @@ std::string WithTemporariesNamedByKind(const std::string& operation) {
     std::string word = operation.substr(start, end - start);
     const size_t dot = word.rfind('.');
     if (dot != std::string::npos && word.compare(dot, 2, ".~") == 0) {
-      word = "*" + word.substr(dot);
+      word.erase(0, dot);
+      word.insert(word.begin(), '*');
     }
-    result += (start == 0 ? "" : " ") + word;
+    if (start != 0) {
+      result += ' ';
+    }
+    result += word;
     start = end + 1;
   }
   return result;
