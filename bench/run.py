@@ -157,6 +157,11 @@ def make_folder(path, players, scratch):
     return first, last
 
 
+def export_first(folder, first):
+    # The export row leaves the last player's page; the import works on the first one's.
+    subprocess.run([KVMAINT, "export", first], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+
+
 def restore_after_delete(folder):
     # The deletion left the whole former file as the backup: put it back.
     backup = os.path.join(folder, "KARVELON.OLD")
@@ -176,8 +181,6 @@ def rows_for(folder, first, last, players, keys):
     cp = shutil.which("cp")
     sync = shutil.which("sync")
     last_offset = str((players - 1) * RECORD)
-    # A page carries record numbers up to 9999: beyond, the export finds the player and refuses.
-    export_answer = "Record Written" if players <= 9999 else "Beyond The 9999 Records"
 
     def tool(*arguments, keys=b"", expect=None):
         return Run([KVMAINT, *arguments], folder, keys, expect)
@@ -190,10 +193,13 @@ def rows_for(folder, first, last, players, keys):
             Side([tool("list")]),
             "cat KARVELON.DAT > /dev/null",
             Side([reference(cat, "KARVELON.DAT")]), 2.0),
+        # The export reads up to the player and writes a page that it flushes before renaming it
+        # into place, as the reset reads and flushes a record.
         Row("export <last player>",
-            Side([tool("export", last, expect=export_answer)]),
-            "cat KARVELON.DAT > /dev/null",
-            Side([reference(cat, "KARVELON.DAT")]), 1.5),
+            Side([tool("export", last, expect="Record Written")]),
+            "cat KARVELON.DAT + flushed 308-byte write",
+            Side([reference(cat, "KARVELON.DAT"),
+                  reference(FLUSHED_WRITE, "REFERENCE.DAT", last_offset)]), 1.5),
         Row("reset <last player>, Y",
             Side([tool("reset", last, keys=keys["yes"], expect="Reset To Previous Day")]),
             "cat KARVELON.$$$ + flushed 308-byte write",
@@ -206,7 +212,8 @@ def rows_for(folder, first, last, players, keys):
             Side([reference(cp, "KARVELON.DAT", "X"), reference(sync, "X")],
                  setup=lambda: remove_copy(folder)), 1.5),
         Row("import (user page), Y",
-            Side([tool("import", keys=keys["yes"], expect="Record Has Been Updated")]),
+            Side([tool("import", keys=keys["yes"], expect="Record Has Been Updated")],
+                 setup=lambda: export_first(folder, first)),
             "flushed 308-byte write",
             Side([reference(FLUSHED_WRITE, "REFERENCE.DAT", "0")]), 2.0),
     ]
@@ -277,8 +284,8 @@ def main():
         print(f"| {row.command} | {tool_s:.4f} | {row.reference_text} | {reference_s:.4f} "
               f"| {ratio:.2f} | {row.goal:g} | {peak} | {small_peak} | {result} |", flush=True)
     print()
-    print(f"The last player is record {FULL_FOLDER:,}, beyond the 9,999 a page can carry: its "
-          "export is the whole lookup and the refusal, and no page is written.")
+    print(f"The last player is record {FULL_FOLDER:,}: its export is the whole lookup and the "
+          "page.")
     print("The two-command references are timed as the sum of both processes.")
     restore_after_delete(full)
     restore_after_delete(one)

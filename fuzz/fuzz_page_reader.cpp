@@ -19,7 +19,8 @@ namespace kvmaint::fuzzing {
 
 namespace {
 
-constexpr std::string_view kAbortedLine = "Update Aborted, Nothing Changed.\r\n";
+// The end of every refusal and of every import answered N.
+constexpr std::string_view kAbortedLine = "Nothing Changed.\r\n";
 constexpr std::string_view kUpdated = "Record Has Been Updated.";
 
 struct ByteRange {
@@ -160,11 +161,9 @@ void CheckAcceptedPage(std::string_view input, PageKind kind) {
       break;
   }
 
-  // After one export the page shows only what its fields can carry, so a second round trip
-  // must store exactly what the first one did.
+  // A field left as exported keeps its stored bytes, so a round trip changes nothing.
   const std::string once = ExportAndImport(kind, stored);
-  const std::string twice = ExportAndImport(kind, once);
-  Require(twice == once, "an exported page imported again stores what it shows");
+  Require(once == stored, "an unedited round trip changes nothing");
 }
 
 }  // namespace

@@ -182,18 +182,19 @@ const std::vector<std::string> kExportLines = {
     "", "Record Written, Now Use Your ASCII Editor To View Or Edit The File.",
 };
 
-std::vector<std::string> ImportLines(const std::vector<std::string>& after_question) {
-  std::vector<std::string> lines = {
-      "", "Reading In EXPORT.TXT File.",
-      "", "EXPORT.TXT File Contains Monthly Champion Data.",
-      "", "Update Record With EXPORT File [Y]es / [N]o",
-  };
+// What an import tells: `told` is what Y changes, told before the question.
+std::vector<std::string> ImportLines(const std::vector<std::string>& told,
+                                     const std::vector<std::string>& after_question) {
+  std::vector<std::string> lines = {"", "Reading In EXPORT.TXT File.", "",
+                                    "EXPORT.TXT File Contains Monthly Champion Data.", ""};
+  lines.insert(lines.end(), told.begin(), told.end());
+  lines.insert(lines.end(), {"", "Update Record With EXPORT File [Y]es / [N]o"});
   lines.insert(lines.end(), after_question.begin(), after_question.end());
   return lines;
 }
 
-const std::vector<std::string> kUpdated = ImportLines({"", "Record Has Been Updated."});
-const std::vector<std::string> kDeclined = ImportLines({"", "Update Aborted, Nothing Changed."});
+const std::vector<std::string> kUnchanged = {"Nothing Changes In KARVELON.CHP."};
+const std::vector<std::string> kUpdated = {"", "Record Has Been Updated."};
 
 TEST(ChampionPage, ExportWritesTheWholePage) {
   // A file of 100 bytes reaches into the record number of day 16; the rest stays zero.
@@ -212,27 +213,49 @@ TEST(ChampionPage, ExportWritesTheWholePage) {
   ChampionTexts wide_shown = Texts(wide);
   wide_shown.days[0].number = "1234";
   wide_shown.days[1].number = "-100";
+  // Line ends and Ctrl-Z in a name would break the page's lines: blanks, and a note.
+  Champions broken = FullChampions();
+  broken.last_month_name = "JOHN\nSMITH";
+  broken.days[9].name = "ANNA\r\x1a";
+  ChampionTexts broken_shown = Texts(broken);
+  broken_shown.last_month_name = Padded("JOHN SMITH", 30);
+  broken_shown.days[9].name = Padded("ANNA", 30);
   const struct {
     const char* what;
     std::vector<std::string> arguments;
     std::optional<std::string> stored;
     std::string page;
+    std::vector<std::string> notes;
   } cases[] = {
-      {"full file", {"export", "champion"}, StoredFull(), ChampionPage(Texts(FullChampions()))},
+      {"full file", {"export", "champion"}, StoredFull(), ChampionPage(Texts(FullChampions())), {}},
       {"longer than one record",
        {"EXPORT", "CHAMP"},
        StoredFull() + "bytes past the record",
-       ChampionPage(Texts(FullChampions()))},
+       ChampionPage(Texts(FullChampions())),
+       {}},
       {"100-byte file",
        {"export", "champion"},
        StoredFull().substr(0, 100),
-       ChampionPage(first_100_bytes)},
+       ChampionPage(first_100_bytes),
+       {}},
       {"record numbers too wide",
        {"export", "champion"},
        Stored(Record(wide)),
-       ChampionPage(wide_shown)},
-      {"empty file", {"export", "champion"}, "", ChampionPage({})},
-      {"missing file", {"export", "champion"}, std::nullopt, ChampionPage({})},
+       ChampionPage(wide_shown),
+       {"DAY 01 RECORD NUMBER Of The Champion Record Holds 12345, Shown Cut As 1234; Kept Unless "
+        "Changed.",
+        "DAY 02 RECORD NUMBER Of The Champion Record Holds -1000, Shown Cut As -100; Kept Unless "
+        "Changed."}},
+      {"line ends in names",
+       {"export", "champion"},
+       Stored(Record(broken)),
+       ChampionPage(broken_shown),
+       {"LAST MONTHS CHAMPION NAME Of The Champion Record Holds Line End Or Ctrl-Z Bytes, Shown "
+        "As Blanks; Kept Unless Changed.",
+        "DAY 10 FULL NAME Of The Champion Record Holds Line End Or Ctrl-Z Bytes, Shown As "
+        "Blanks; Kept Unless Changed."}},
+      {"empty file", {"export", "champion"}, "", ChampionPage({}), {}},
+      {"missing file", {"export", "champion"}, std::nullopt, ChampionPage({}), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,7 +263,13 @@ TEST(ChampionPage, ExportWritesTheWholePage) {
     if (c.stored) {
       folder.Write(kChp, *c.stored);
     }
-    ExpectRun(RunBinary(folder.path(), c.arguments), kExportLines);
+    std::vector<std::string> lines(kExportLines.begin(), kExportLines.end() - 2);
+    if (!c.notes.empty()) {
+      lines.push_back("");
+      lines.insert(lines.end(), c.notes.begin(), c.notes.end());
+    }
+    lines.insert(lines.end(), kExportLines.end() - 2, kExportLines.end());
+    ExpectRun(RunBinary(folder.path(), c.arguments), lines);
     const std::map<std::string, std::string> expected = {{kChp, c.stored.value_or("")},
                                                          {kPage, c.page}};
     EXPECT_EQ(folder.Snapshot(), expected);
@@ -266,12 +295,21 @@ std::string WithLineFeeds(std::string page) {
 }
 
 TEST(ChampionPage, UnchangedPageImportsByteForByte) {
+  // Kept as stored although the page cannot carry them as they are: lower case, line ends,
+  // record numbers wider than their four columns.
+  Champions awkward = FullChampions();
+  awkward.all_time_name = "grand master";
+  awkward.last_month_name = "JOHN\r\nSMITH\x1a";
+  awkward.days[0].number = 12345;
+  awkward.days[1].number = -32768;
   const struct {
     const char* what;
     std::string stored;
     std::string (*edit)(std::string page);
   } cases[] = {
       {"one full record", StoredFull(), [](std::string page) { return page; }},
+      {"values the page cannot carry", Stored(WithHiddenBytes(Record(awkward))),
+       [](std::string page) { return page; }},
       {"bytes past the record", StoredFull() + "not the game's record",
        [](std::string page) { return page; }},
       {"page saved with line feeds", StoredFull(), WithLineFeeds},
@@ -282,10 +320,10 @@ TEST(ChampionPage, UnchangedPageImportsByteForByte) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     folder.Write(kChp, c.stored);
-    ExpectRun(RunBinary(folder.path(), {"export", "champion"}), kExportLines);
+    RunBinary(folder.path(), {"export", "champion"});
     folder.Write(kPage, c.edit(folder.Read(kPage)));
     const auto before = folder.Snapshot();
-    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), kUpdated);
+    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), ImportLines(kUnchanged, kUpdated));
     EXPECT_EQ(folder.Snapshot(), before);
   }
 }
@@ -295,29 +333,60 @@ TEST(ChampionPage, ImportStoresWhatWasTyped) {
     const char* what;
     void (*type)(ChampionTexts& page);
     void (*expect)(ChampionRecord& record);
+    std::vector<std::string> told;
   } cases[] = {
-      {"lower-case name", [](ChampionTexts& t) { t.all_time_name = "grand master"; },
-       [](ChampionRecord& r) { r.SetAllTimeChampionName("GRAND MASTER"); }},
-      {"short name with a leading blank", [](ChampionTexts& t) { t.days[6].name = "  mary x"; },
-       [](ChampionRecord& r) { r.SetDailyChampionName(7, "  MARY X"); }},
-      {"name of NUL bytes", [](ChampionTexts& t) { t.last_month_name = kNulName; },
-       [](ChampionRecord& r) { r.SetLastMonthChampionName(kNulName); }},
-      {"score after blanks", [](ChampionTexts& t) { t.last_month_score = "   250"; },
-       [](ChampionRecord& r) { r.SetLastMonthChampionScore(250); }},
-      {"half to even, down", [](ChampionTexts& t) { t.all_time_score = "12.5"; },
-       [](ChampionRecord& r) { r.SetAllTimeChampionScore(12); }},
-      {"half to even, up", [](ChampionTexts& t) { t.days[4].score = "-13.5"; },
-       [](ChampionRecord& r) { r.SetDailyChampionScore(5, -14); }},
-      {"lowest value", [](ChampionTexts& t) { t.days[5].score = "-32768.5"; },
-       [](ChampionRecord& r) { r.SetDailyChampionScore(6, -32768); }},
-      {"exponent", [](ChampionTexts& t) { t.days[7].score = "1E3"; },
-       [](ChampionRecord& r) { r.SetDailyChampionScore(8, 1000); }},
-      {"blank score", [](ChampionTexts& t) { t.days[8].score = ""; },
-       [](ChampionRecord& r) { r.SetDailyChampionScore(9, 0); }},
-      {"letters", [](ChampionTexts& t) { t.days[9].score = "lots"; },
-       [](ChampionRecord& r) { r.SetDailyChampionScore(10, 0); }},
-      {"record number rounded", [](ChampionTexts& t) { t.days[30].number = "12.7"; },
-       [](ChampionRecord& r) { r.SetDailyChampionRecordNumber(31, 13); }},
+      {"lower-case name, the same once upper-cased",
+       [](ChampionTexts& t) { t.all_time_name = "grand master"; }, [](ChampionRecord&) {},
+       kUnchanged},
+      {"short name with a leading blank",
+       [](ChampionTexts& t) { t.days[6].name = "  mary x"; },
+       [](ChampionRecord& r) { r.SetDailyChampionName(7, "  MARY X"); },
+       {"DAY 07 FULL NAME Changes From \"PLAYER 7\" To \"  MARY X\"."}},
+      {"name of NUL bytes",
+       [](ChampionTexts& t) { t.last_month_name = kNulName; },
+       [](ChampionRecord& r) { r.SetLastMonthChampionName(kNulName); },
+       {"LAST MONTHS CHAMPION NAME Changes From \"JOHN SMITH\" To \"\"."}},
+      {"score after blanks",
+       [](ChampionTexts& t) { t.last_month_score = "   250"; },
+       [](ChampionRecord& r) { r.SetLastMonthChampionScore(250); },
+       {"LAST MONTHS CHAMPION SCORE Changes From -7 To 250."}},
+      {"half to even, down",
+       [](ChampionTexts& t) { t.all_time_score = "12.5"; },
+       [](ChampionRecord& r) { r.SetAllTimeChampionScore(12); },
+       {"ALL-TIME CHAMPION SCORE Changes From 250 To 12."}},
+      {"half to even, up",
+       [](ChampionTexts& t) { t.days[4].score = "-13.5"; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(5, -14); },
+       {"DAY 05 SCORE Changes From -715 To -14."}},
+      {"lowest value",
+       [](ChampionTexts& t) { t.days[5].score = "-32768.5"; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(6, -32768); },
+       {"DAY 06 SCORE Changes From 342 To -32768."}},
+      {"exponent",
+       [](ChampionTexts& t) { t.days[7].score = "1E3"; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(8, 1000); },
+       {"DAY 08 SCORE Changes From -1544 To 1000."}},
+      {"blank score, one line per field in page order",
+       [](ChampionTexts& t) {
+         t.days[8].score = "";
+         t.days[8].number = "77";
+         t.all_time_name = "NEW MASTER";
+       },
+       [](ChampionRecord& r) {
+         r.SetDailyChampionScore(9, 0);
+         r.SetDailyChampionRecordNumber(9, 77);
+         r.SetAllTimeChampionName("NEW MASTER");
+       },
+       {"ALL-TIME CHAMPION NAME Changes From \"GRAND MASTER\" To \"NEW MASTER\".",
+        "DAY 09 RECORD NUMBER Changes From 2889 To 77.", "DAY 09 SCORE Changes From -487 To 0."}},
+      {"letters",
+       [](ChampionTexts& t) { t.days[9].score = "lots"; },
+       [](ChampionRecord& r) { r.SetDailyChampionScore(10, 0); },
+       {"DAY 10 SCORE Changes From 570 To 0."}},
+      {"record number rounded",
+       [](ChampionTexts& t) { t.days[30].number = "12.7"; },
+       [](ChampionRecord& r) { r.SetDailyChampionRecordNumber(31, 13); },
+       {"DAY 31 RECORD NUMBER Changes From 9951 To 13."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -326,7 +395,7 @@ TEST(ChampionPage, ImportStoresWhatWasTyped) {
     ChampionTexts texts = Texts(FullChampions());
     c.type(texts);
     folder.Write(kPage, ChampionPage(texts));
-    ExpectRun(RunBinary(folder.path(), {"import"}, "Y"), kUpdated);
+    ExpectRun(RunBinary(folder.path(), {"import"}, "Y"), ImportLines(c.told, kUpdated));
     ChampionRecord expected = WithHiddenBytes(Record(FullChampions()));
     c.expect(expected);
     EXPECT_EQ(folder.Read(kChp), Stored(expected));
@@ -336,7 +405,13 @@ TEST(ChampionPage, ImportStoresWhatWasTyped) {
 TEST(ChampionPage, ImportIntoAMissingFileWritesAWholeRecord) {
   TempFolder folder;
   folder.Write(kPage, ChampionPage(Texts(FullChampions())));
-  ExpectRun(RunBinary(folder.path(), {"import"}, "y"), kUpdated);
+  const RunResult result = RunBinary(folder.path(), {"import"}, "y");
+  EXPECT_NE(result.out.find("\r\n\r\nKARVELON.CHP Does Not Hold A Whole Record Yet: Y Writes "
+                            "One.\r\n\r\nALL-TIME CHAMPION NAME Changes From \"\" To \"GRAND "
+                            "MASTER\".\r\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_TRUE(result.out.ends_with("\r\nRecord Has Been Updated.\r\n"));
   EXPECT_EQ(folder.Read(kChp), Stored(Record(FullChampions())));
 }
 
@@ -395,7 +470,7 @@ TEST(ChampionPage, AnswerNChangesNothing) {
     std::optional<std::string> stored;
   } cases[] = {
       {"champion file present", StoredFull()},
-      // The file is opened, and so created, before the question.
+      // Before the question the file is only looked at, never created.
       {"no champion file", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -406,9 +481,12 @@ TEST(ChampionPage, AnswerNChangesNothing) {
       std::filesystem::last_write_time(folder.PathOf(kChp), long_ago);
     }
     folder.Write(kPage, ChampionPage(Texts(FullChampions())));
-    auto expected = folder.Snapshot();
-    expected[kChp] = c.stored.value_or("");
-    ExpectRun(RunBinary(folder.path(), {"import"}, "xn"), kDeclined);
+    const auto expected = folder.Snapshot();
+    const RunResult result = RunBinary(folder.path(), {"import"}, "xn");
+    EXPECT_TRUE(
+        result.out.ends_with("\r\nUpdate Record With EXPORT File [Y]es / [N]o\r\n"
+                             "\r\nUpdate Aborted, Nothing Changed.\r\n"))
+        << result.out;
     EXPECT_EQ(folder.Snapshot(), expected);
     if (c.stored) {
       EXPECT_EQ(std::filesystem::last_write_time(folder.PathOf(kChp)), long_ago);

@@ -67,6 +67,7 @@ for step in $work; do
            "$page" > "$here/new" && cat "$here/new" > "$page" ;;
     cut) head -n "$2" "$page" > "$here/new" && cat "$here/new" > "$page" ;;
     lf) tr -d '\r' < "$page" > "$here/new" && cat "$here/new" > "$page" ;;
+    strip) sed 's/ *\r*$//' "$page" > "$here/new" && cat "$here/new" > "$page" ;;
     orig) cat "$here/seen.1" > "$page" ;;
     from) cat "$2" > "$page" ;;
     rewrite) cp "$page" "$here/new" && mv "$here/new" "$page" ;;
@@ -124,7 +125,7 @@ std::vector<TopTenEntry> MakeTopTen() {
 }
 
 // A player whose record also holds bytes that no page shows (ReservedWord, the day-0 score),
-// which IMPORT writes as zero.
+// which an import of the same player keeps.
 UserRecord MakePlayer(const std::string& name, int seed) {
   UserRecord user = MakeUser(name, seed);
   user.bytes()[102] = 0x77;
@@ -325,21 +326,27 @@ TEST(EditTest, MakesExactlyThePageExportWouldInAPrivateFile) {
   }
 }
 
-TEST(EditTest, RefusesAPlayerBeyondTheRecordsAPageCanCarry) {
+TEST(EditTest, EditsAPlayerBeyondRecord9999) {
   EditBench bench;
   std::vector<UserRecord> users(10000);
-  users.back().SetFullName("FAR AWAY");
-  const std::string user_file = Bytes(users);
-  bench.game().Write("KARVELON.DAT", user_file);
+  users.back() = MakePlayer("FAR AWAY", 4);
+  users.back().SetHandsAllowed(1, 120);  // wider than its field: told before the editor runs
+  bench.game().Write("KARVELON.DAT", Bytes(users));
 
-  RunResult edit = bench.Edit({"edit", "far", "away"}, {"keep"});
+  RunResult edit = bench.Edit({"edit", "far", "away"}, {kUserWins}, "Y");
 
-  EXPECT_EQ(edit.status, 0);
-  EXPECT_NE(edit.out.find("Record #10000 Is Beyond The 9999 Records"), std::string::npos)
+  EXPECT_EQ(edit.status, 0) << edit.err;
+  EXPECT_EQ(bench.Log("seen", 1).substr(9 * 80, 80),
+            "RECORD NUMBER              |---[10000----------------------------------------|\r\n");
+  EXPECT_NE(edit.out.find("\r\nSearching For: FAR AWAY\r\n\r\nDAY 01 HANDS ALLOWED Of Record "
+                          "#10000 Holds 120, Shown Cut As 12; Kept Unless Changed.\r\n\r\nFound "
+                          "Record #10000 Belonging To FAR AWAY"),
+            std::string::npos)
       << edit.out;
-  EXPECT_FALSE(bench.Called(1));
-  EXPECT_EQ(bench.game().Read("KARVELON.DAT"), user_file);
-  EXPECT_EQ(bench.game().Read("EXPORT.TXT"), GameFiles().at("EXPORT.TXT"));
+  EXPECT_NE(edit.out.find("\r\nMONTHLY WINS Changes From 4 To 42.\r\n"), std::string::npos)
+      << edit.out;
+  users.back().SetMonthlyWins(42);
+  EXPECT_TRUE(bench.game().Read("KARVELON.DAT") == Bytes(users));
   EXPECT_TRUE(bench.tmp().Snapshot().empty());
 }
 
@@ -447,6 +454,8 @@ TEST(EditTest, TellsAPageLeftAsItWas) {
       {"not touched", "keep"},
       {"saved as a new file of the same bytes", "rewrite"},
       {"changed and changed back", std::string(kUserWins) + ",orig"},
+      {"saved with LF line ends", "lf"},
+      {"trailing blanks stripped, LF line ends", "strip"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -482,6 +491,10 @@ TEST(EditTest, OffersToEditAgainWhenACheckRefusesThePage) {
        {"top-ten"},
        "set:1:1:" + std::string(78, '_'),
        "Invalid Import File, Aborting."},
+      {"a bracket moved",
+       {"john", "smith"},
+       "set:12:40:_",
+       "Line 12, Column 40 Of The Edited Page Does Not Match The Page Layout, Nothing Changed."},
       {"a page of another kind",
        {"john", "smith"},
        "set:1:1:KARVELLON_CHAMPION_PAGE" + std::string(54, '_'),

@@ -30,9 +30,13 @@ std::string WithTemporariesNamedByKind(const std::string& operation) {
     std::string word = operation.substr(start, end - start);
     const size_t dot = word.rfind('.');
     if (dot != std::string::npos && word.compare(dot, 2, ".~") == 0) {
-      word = "*" + word.substr(dot);
+      word.erase(0, dot);
+      word.insert(word.begin(), '*');
     }
-    result += (start == 0 ? "" : " ") + word;
+    if (start != 0) {
+      result += ' ';
+    }
+    result += word;
     start = end + 1;
   }
   return result;
@@ -76,11 +80,12 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
        {"open KARVELON.DAT", "close KARVELON.DAT", "create EXPORT.TXT (temporary file *.~TX)",
         "write EXPORT.TXT (temporary file *.~TX)", "flush EXPORT.TXT (temporary file *.~TX)",
         "close EXPORT.TXT (temporary file *.~TX)", "rename *.~TX to EXPORT.TXT"}},
+      // The record is looked at before the question, with the file opened for reading only.
       {"user import",
        {"import"},
        false,
-       {"open EXPORT.TXT", "close EXPORT.TXT", "open KARVELON.DAT", "write KARVELON.DAT",
-        "flush KARVELON.DAT", "close KARVELON.DAT"}},
+       {"open EXPORT.TXT", "close EXPORT.TXT", "open KARVELON.DAT", "close KARVELON.DAT",
+        "open KARVELON.DAT", "write KARVELON.DAT", "flush KARVELON.DAT", "close KARVELON.DAT"}},
       {"reset",
        {"reset", "bob"},
        false,

@@ -130,18 +130,21 @@ const std::vector<std::string> kExportLines = {
     "Record's Written, Now Use Your ASCII Editor To View Or Edit The File.",
 };
 
-std::vector<std::string> ImportLines(const std::vector<std::string>& after_question) {
-  std::vector<std::string> lines = {
-      "", "Reading In EXPORT.TXT File.",
-      "", "EXPORT.TXT File Contains Top-Ten Scores Data.",
-      "", "Update Record With EXPORT File [Y]es / [N]o",
-  };
+// What an import tells: `told` is what Y changes, told before the question.
+std::vector<std::string> ImportLines(const std::vector<std::string>& told,
+                                     const std::vector<std::string>& after_question) {
+  std::vector<std::string> lines = {"", "Reading In EXPORT.TXT File.", "",
+                                    "EXPORT.TXT File Contains Top-Ten Scores Data.", ""};
+  lines.insert(lines.end(), told.begin(), told.end());
+  lines.insert(lines.end(), {"", "Update Record With EXPORT File [Y]es / [N]o"});
   lines.insert(lines.end(), after_question.begin(), after_question.end());
   return lines;
 }
 
-const std::vector<std::string> kUpdated = ImportLines({"", "Record Has Been Updated."});
-const std::vector<std::string> kDeclined = ImportLines({"", "Update Aborted, Nothing Changed."});
+const std::vector<std::string> kUnchanged = {"Nothing Changes In KARVELON.TTC."};
+const std::vector<std::string> kUpdated = {"", "Record Has Been Updated."};
+const std::string kDeclinedEnd =
+    "\r\nUpdate Record With EXPORT File [Y]es / [N]o\r\n\r\nUpdate Aborted, Nothing Changed.\r\n";
 
 TEST(TopTenPage, ExportWritesTheWholePage) {
   // Seven entries, the last one's score too long for its ten columns.
@@ -156,20 +159,36 @@ TEST(TopTenPage, ExportWritesTheWholePage) {
   partial_shown.resize(
       10, {Padded("QUENTIN THE EIGHTH", 30).substr(0, 20) + Padded("PAT", 30).substr(20),
            "123456.789"});
+  // Only the ranks the file holds have anything to note; the repeated lines do not.
+  const std::vector<std::string> cut_seventh = {
+      "7TH SCORE Of The Top-Ten List Holds 123456.7891, Shown Cut As 123456.789; Kept Unless "
+      "Changed."};
+  std::vector<Ranked> broken = kTen;
+  broken[1] = {Entry("BOB\r\nJONES", 15000), "1.5"};
+  std::vector<RankTexts> broken_shown = Texts(broken);
+  broken_shown[1].name = "BOB  JONES";
   const struct {
     const char* what;
     std::vector<std::string> arguments;
     std::optional<std::string> stored;
     std::vector<RankTexts> shown;
+    std::vector<std::string> notes;
   } cases[] = {
-      {"ten entries", {"export", "top-ten"}, StoredTen(), Texts(kTen)},
-      {"twelve entries", {"Export", "TopTen"}, StoredTen() + kEleventhAndTwelfth, Texts(kTen)},
-      {"seven entries", {"export", "top-ten"}, Bytes(Entries(seven)), seven_shown},
+      {"ten entries", {"export", "top-ten"}, StoredTen(), Texts(kTen), {}},
+      {"twelve entries", {"Export", "TopTen"}, StoredTen() + kEleventhAndTwelfth, Texts(kTen), {}},
+      {"seven entries", {"export", "top-ten"}, Bytes(Entries(seven)), seven_shown, cut_seventh},
       {"seven entries and part of an eighth",
        {"export", "top-ten"},
        Bytes(Entries(seven)) + eighth.substr(0, 20),
-       partial_shown},
-      {"no file", {"export", "top-ten"}, std::nullopt, std::vector<RankTexts>(10)},
+       partial_shown,
+       cut_seventh},
+      {"a name with a line end",
+       {"export", "top-ten"},
+       Bytes(Entries(broken)),
+       broken_shown,
+       {"2ND FULL NAME Of The Top-Ten List Holds Line End Or Ctrl-Z Bytes, Shown As Blanks; Kept "
+        "Unless Changed."}},
+      {"no file", {"export", "top-ten"}, std::nullopt, std::vector<RankTexts>(10), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,7 +196,13 @@ TEST(TopTenPage, ExportWritesTheWholePage) {
     if (c.stored) {
       folder.Write(kTtc, *c.stored);
     }
-    ExpectRun(RunBinary(folder.path(), c.arguments), kExportLines);
+    std::vector<std::string> lines(kExportLines.begin(), kExportLines.end() - 2);
+    if (!c.notes.empty()) {
+      lines.push_back("");
+      lines.insert(lines.end(), c.notes.begin(), c.notes.end());
+    }
+    lines.insert(lines.end(), kExportLines.end() - 2, kExportLines.end());
+    ExpectRun(RunBinary(folder.path(), c.arguments), lines);
     const std::map<std::string, std::string> expected = {{kTtc, c.stored.value_or("")},
                                                          {kPage, TopTenPage(c.shown)}};
     EXPECT_EQ(folder.Snapshot(), expected);
@@ -196,20 +221,26 @@ TEST(TopTenPage, ExportReadsATopTenFileThatRefusesWriting) {
 }
 
 TEST(TopTenPage, UnchangedPageImportsByteForByte) {
+  // Kept as stored although the page cannot carry them as they are.
+  std::vector<TopTenEntry> awkward = Entries(kTen);
+  awkward[0] = Entry("lower case", 1234567891);  // "123456.789" on the page
+  awkward[1] = Entry("LINE\nEND\x1a", -99999999999);
+  awkward[2].bytes()[35] = 0x80;  // a score of a large magnitude, cut to ten columns
   const struct {
     const char* what;
     std::string stored;
   } cases[] = {
       {"ten entries", StoredTen()},
       {"twelve entries", StoredTen() + kEleventhAndTwelfth},
+      {"values the page cannot carry", Bytes(awkward)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     folder.Write(kTtc, c.stored);
-    ExpectRun(RunBinary(folder.path(), {"export", "top-ten"}), kExportLines);
+    RunBinary(folder.path(), {"export", "top-ten"});
     const auto before = folder.Snapshot();
-    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), kUpdated);
+    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), ImportLines(kUnchanged, kUpdated));
     EXPECT_EQ(folder.Snapshot(), before);
   }
 }
@@ -253,7 +284,8 @@ TEST(TopTenPage, ImportWritesTheTenRanksFromThePageAlone) {
       folder.Write(kTtc, *file.stored);
     }
     folder.Write(kPage, TopTenPage(typed));
-    ExpectRun(RunBinary(folder.path(), {"import"}, "Y"), kUpdated);
+    const RunResult result = RunBinary(folder.path(), {"import"}, "Y");
+    EXPECT_TRUE(result.out.ends_with("\r\nRecord Has Been Updated.\r\n")) << result.out;
     const std::string written = folder.Read(kTtc);
     ASSERT_EQ(written.size(), 10 * 38 + file.kept.size());
     for (size_t r = 0; r < 10; ++r) {
@@ -264,7 +296,28 @@ TEST(TopTenPage, ImportWritesTheTenRanksFromThePageAlone) {
   }
 }
 
-TEST(TopTenPage, ImportRefusesScoresOutOfRangeAfterTheQuestion) {
+TEST(TopTenPage, ImportTellsEachChangedFieldBeforeTheQuestion) {
+  TempFolder folder;
+  folder.Write(kTtc, StoredTen().substr(0, 7 * 38));
+  std::vector<RankTexts> texts = Texts(kTen);
+  texts[1] = {"robert", "2"};
+  folder.Write(kPage, TopTenPage(texts));
+  const auto before = folder.Snapshot();
+  ExpectRun(
+      RunBinary(folder.path(), {"import"}, "n"),
+      ImportLines(
+          {"KARVELON.TTC Holds 7 Of The 10 Ranks: Y Writes All 10.", "",
+           "2ND FULL NAME Changes From \"BOB\" To \"ROBERT\".", "2ND SCORE Changes From 1.5 To 2.",
+           "8TH FULL NAME Changes From \"\" To \"HEIDI\".", "8TH SCORE Changes From 0 To 12.5.",
+           "9TH FULL NAME Changes From \"\" To \"IVAN\".",
+           "9TH SCORE Changes From 0 To 99999.9999.",
+           "10TH FULL NAME Changes From \"\" To \" LEADING BLANK\".",
+           "10TH SCORE Changes From 0 To -999.9999."},
+          {"", "Update Aborted, Nothing Changed."}));
+  EXPECT_EQ(folder.Snapshot(), before);
+}
+
+TEST(TopTenPage, ImportRefusesScoresOutOfRangeBeforeTheQuestion) {
   const struct {
     const char* what;
     std::optional<std::string> stored;
@@ -293,10 +346,10 @@ TEST(TopTenPage, ImportRefusesScoresOutOfRangeAfterTheQuestion) {
     }
     folder.Write(kPage, TopTenPage(texts));
     const auto before = folder.Snapshot();
-    std::vector<std::string> after_question = {""};
-    after_question.insert(after_question.end(), c.refusals.begin(), c.refusals.end());
-    after_question.insert(after_question.end(), {"", "Update Aborted, Nothing Changed."});
-    ExpectRun(RunBinary(folder.path(), {"import"}, "y"), ImportLines(after_question));
+    std::vector<std::string> lines = {"", "Reading In EXPORT.TXT File.", ""};
+    lines.insert(lines.end(), c.refusals.begin(), c.refusals.end());
+    lines.insert(lines.end(), {"", "Update Aborted, Nothing Changed."});
+    ExpectRun(RunBinary(folder.path(), {"import"}), lines);
     EXPECT_EQ(folder.Snapshot(), before);
   }
 }
@@ -321,12 +374,13 @@ TEST(TopTenPage, AnswerNChangesNothing) {
     const char* what;
     std::optional<std::string> stored;
     std::vector<RankTexts> page;
+    const char* keys;
   } cases[] = {
-      {"top-ten file present", StoredTen(), Texts(kTen)},
-      // The file is opened only after a Y.
-      {"no top-ten file", std::nullopt, Texts(kTen)},
-      // No field is read before the answer.
-      {"score out of range", StoredTen(), out_of_range},
+      {"top-ten file present", StoredTen(), Texts(kTen), "xn"},
+      // The file is opened for writing only after a Y.
+      {"no top-ten file", std::nullopt, Texts(kTen), "xn"},
+      // Refused before the question, which reads no key.
+      {"score out of range", StoredTen(), out_of_range, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,7 +391,8 @@ TEST(TopTenPage, AnswerNChangesNothing) {
     }
     folder.Write(kPage, TopTenPage(c.page));
     const auto before = folder.Snapshot();
-    ExpectRun(RunBinary(folder.path(), {"import"}, "xn"), kDeclined);
+    const RunResult result = RunBinary(folder.path(), {"import"}, c.keys);
+    EXPECT_TRUE(result.out.ends_with("\r\nUpdate Aborted, Nothing Changed.\r\n")) << result.out;
     EXPECT_EQ(folder.Snapshot(), before);
     if (c.stored) {
       EXPECT_EQ(std::filesystem::last_write_time(folder.PathOf(kTtc)), long_ago);
@@ -379,8 +434,9 @@ std::vector<std::string> DataOperations(const TempFolder& folder,
 
 TEST(TopTenPage, FileOperationsComeInTheirOrder) {
   // The export starts the page file before it reads a rank and writes each rank's line as soon
-  // as it is read; the import puts the ten entries out in one write, so that a failure leaves
-  // the old list or the new one, never a mix of ranks.
+  // as it is read; the import looks at the list before the question without opening it for
+  // writing, and after a Y looks again and puts the ten entries out in one write, so that a
+  // failure leaves the old list or the new one, never a mix of ranks.
   // Failures on the temporary page file name the page it is to become.
   const std::string page_file = "EXPORT.TXT (temporary file *.~TX)";
   std::vector<std::string> export_order = {"open KARVELON.TTC", "create " + page_file};
@@ -397,9 +453,11 @@ TEST(TopTenPage, FileOperationsComeInTheirOrder) {
   EXPECT_EQ(std::vector(exported.begin(), exported.begin() + std::ssize(export_order)),
             export_order);
   EXPECT_EQ(exported.back(), "rename *.~TX to EXPORT.TXT");
-  EXPECT_EQ(DataOperations(folder, {"import"}, "y", {kTtc}),
-            (std::vector<std::string>{"open KARVELON.TTC", "write KARVELON.TTC",
-                                      "flush KARVELON.TTC", "close KARVELON.TTC"}));
+  EXPECT_EQ(
+      DataOperations(folder, {"import"}, "y", {kTtc}),
+      (std::vector<std::string>{"open KARVELON.TTC", "read KARVELON.TTC", "close KARVELON.TTC",
+                                "open KARVELON.TTC", "read KARVELON.TTC", "write KARVELON.TTC",
+                                "flush KARVELON.TTC", "close KARVELON.TTC"}));
 }
 
 }  // namespace

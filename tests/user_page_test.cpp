@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -16,7 +17,9 @@ using testing::Banner;
 using testing::Bytes;
 using testing::Lines;
 using testing::MakeUser;
+using testing::Padded;
 using testing::RunBinary;
+using testing::RunResult;
 using testing::TempFolder;
 
 std::string Pad(std::string text) {
@@ -96,10 +99,10 @@ UserRecord Fixture() {
   return user;
 }
 
-// What the fixture's page gives back: the values cut to their columns read as they show.
+// What the fixture's page gives back when built from the page alone: the values cut to their
+// columns read as they show.
 UserRecord FixtureAsImported() {
   UserRecord user = Fixture();
-  user.SetDaysPlayed(12);
   user.SetWinsForMonth(10);
   user.SetHandsAllowed(1, 12);
   user.SetHandsAllowed(2, 0);  // "0-"
@@ -128,17 +131,24 @@ std::vector<std::string> FixtureDayRows() {
 
 const std::string kFixturePage =
     ExpectedPage("2  ]", "JOHN SMITH                    ",
-                 {"12     ", "-3     ", "12   ", "12-21-2026", "1 ", "10"}, FixtureDayRows());
+                 {"12     ", "-3     ", "123  ", "12-21-2026", "1 ", "10"}, FixtureDayRows());
 
 TEST(ExportUser, WritesThePageByteForByteAndTellsTheSteps) {
   TempFolder folder;
   folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY JONES"), Fixture()}));
   auto result = RunBinary(folder.path(), {"export", "john", "smith"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, Banner() + Lines({"", "Searching For: JOHN SMITH", "",
-                                          "Writing EXPORT.TXT File With JOHN SMITH's Record.", "",
-                                          "Record Written, Now Use Your ASCII Editor To View Or "
-                                          "Edit The File."}));
+  EXPECT_EQ(result.out,
+            Banner() +
+                Lines({"", "Searching For: JOHN SMITH", "",
+                       "Writing EXPORT.TXT File With JOHN SMITH's Record.", "",
+                       "WINS FOR MONTH Of Record #2 Holds 100, Shown Cut As 10; Kept Unless "
+                       "Changed.",
+                       "DAY 01 HANDS ALLOWED Of Record #2 Holds 120, Shown Cut As 12; Kept Unless "
+                       "Changed.",
+                       "DAY 02 HANDS ALLOWED Of Record #2 Holds 0-5, Shown Cut As 0-; Kept Unless "
+                       "Changed.",
+                       "", "Record Written, Now Use Your ASCII Editor To View Or Edit The File."}));
   EXPECT_EQ(folder.Read("EXPORT.TXT"), kFixturePage);
   EXPECT_EQ(folder.Read("EXPORT.TXT").size(), 4240u);
 }
@@ -153,38 +163,41 @@ TEST(ExportUser, NotFoundLeavesAnEarlierPageAlone) {
   EXPECT_EQ(folder.Read("EXPORT.TXT"), "an edited page\r\n");
 }
 
-TEST(ExportUser, RecordNumbersUpTo9999UseFourColumnsAndLargerAreRefused) {
+TEST(ExportUser, EveryRecordNumberOfTheFormatGoesToTheRightRecordAndBack) {
+  const struct {
+    int record;
+    const char* line10;  // as the page shows it
+  } cases[] = {
+      {99, "RECORD NUMBER              |---[99 ]-----------------------------------------|"},
+      {100, "RECORD NUMBER              |---[100]-----------------------------------------|"},
+      {999, "RECORD NUMBER              |---[999]-----------------------------------------|"},
+      {1000, "RECORD NUMBER              |---[1000-----------------------------------------|"},
+      {1234, "RECORD NUMBER              |---[1234-----------------------------------------|"},
+      {9999, "RECORD NUMBER              |---[9999-----------------------------------------|"},
+      {10000, "RECORD NUMBER              |---[10000----------------------------------------|"},
+      {32767, "RECORD NUMBER              |---[32767----------------------------------------|"},
+  };
   TempFolder folder;
-  std::vector<UserRecord> users(10000, MakeUser("FILLER"));
-  for (int n : {99, 100, 999, 1000, 1234, 9999}) {
-    users[static_cast<size_t>(n - 1)] = MakeUser("AT " + std::to_string(n), n);
+  std::string users(32767 * 308, '\0');
+  for (const auto& c : cases) {
+    const UserRecord player = MakeUser("AT " + std::to_string(c.record), c.record);
+    users.replace(static_cast<size_t>(c.record - 1) * 308, 308, Bytes(std::vector{player}));
   }
-  users[9999] = MakeUser("AT 10000");
-  const std::string user_file = Bytes(users);
-  folder.Write(kUserFile, user_file);
-  // Each number whole on the page and back to its own record: an unchanged round trip leaves
-  // the file as it was, where a shortened number would overwrite another player.
-  const std::string line_tail = "-----------------------------------------|\r\n";
-  const std::pair<int, std::string> kNumbers[] = {
-      {999, "[999]"}, {1000, "[1000"}, {1234, "[1234"}, {9999, "[9999"}};
-  for (const auto& [n, field] : kNumbers) {
-    const std::string number = std::to_string(n);
-    SCOPED_TRACE(number);
-    auto result = RunBinary(folder.path(), {"export", "at " + number});
-    EXPECT_EQ(folder.Read("EXPORT.TXT").substr(9 * 80, 80),
-              "RECORD NUMBER              |---" + field + line_tail);
-    result = RunBinary(folder.path(), {"import"}, "y");
-    EXPECT_NE(result.out.find("Found Record #" + number + " Belonging To AT " + number),
+  folder.Write(kUserFile, users);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    RunBinary(folder.path(), {"export", "at " + std::to_string(c.record)});
+    EXPECT_EQ(folder.Read("EXPORT.TXT").substr(9 * 80, 80), c.line10 + std::string("\r\n"));
+    auto result = RunBinary(folder.path(), {"import"}, "y");
+    EXPECT_NE(result.out.find("Found Record #" + std::to_string(c.record) + " Belonging To AT " +
+                              std::to_string(c.record) + " "),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Nothing Changes In Record #" + std::to_string(c.record) +
+                              " Of KARVELON.DAT."),
               std::string::npos);
-    EXPECT_EQ(folder.Read(kUserFile), user_file);
+    EXPECT_TRUE(folder.Read(kUserFile) == users);
   }
-
-  std::string page = folder.Read("EXPORT.TXT");
-  auto result = RunBinary(folder.path(), {"export", "at 10000"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("\r\nRecord #10000 Is Beyond"), std::string::npos);
-  EXPECT_EQ(result.out.find("Writing"), std::string::npos);
-  EXPECT_EQ(folder.Read("EXPORT.TXT"), page);
 }
 
 TEST(ExportUser, ReplacesASymbolicLinkInsteadOfWritingThroughItAndKeepsPermissions) {
@@ -205,33 +218,102 @@ TEST(ExportUser, ReplacesASymbolicLinkInsteadOfWritingThroughItAndKeepsPermissio
   EXPECT_FALSE(folder.Has("EXPORT.~TX"));
 }
 
-TEST(ImportUser, AnUneditedPageGivesBackTheRecordWithZerosWhereThePageCarriesNothing) {
+TEST(ImportUser, AnUneditedPageChangesNothingByteForByte) {
+  UserRecord extreme = Fixture();
+  extreme.SetMonthlyWins(-32768);
+  extreme.SetMonthlyLosses(32767);
+  extreme.SetDaysPlayed(-32768);  // six characters in a five-column bracket
+  extreme.SetExtraDaysPlayedToday(-32768);
+  extreme.SetHandsPlayed(5, 32767);
+  extreme.SetHandsAllowed(6, -32768);
+  extreme.SetPlayedToday(7, 1);  // shown as T, which reads back as -1
+  extreme.SetDailyScore(8, -32768);
+  UserRecord unseen = Fixture();
+  unseen.SetTextAt(UserRecord::kReservedWord, 2, "\x55\xAA");
+  unseen.SetDailyScore(0, 77);
+  unseen.SetHandsAllowed(0, 1);
+  unseen.SetHandsPlayed(0, 2);
+  unseen.SetPlayedToday(0, -1);
+  UserRecord code_page = Fixture();
+  code_page.SetFullName(
+      "J\x94RG \x81"
+      "BER\tTAB\x1b[2J RED");
+  UserRecord line_ends = Fixture();
+  line_ends.SetFullName("JOHN\nSMITH\r\x1a");
+  line_ends.SetLastPlayDate("12\r21\n2026");
+  UserRecord dates = Fixture();
+  dates.SetLastPlayDate(std::string("  1-2-26\0\0", 10));
+  UserRecord nul_date = Fixture();
+  nul_date.SetLastPlayDate(std::string(10, '\0'));
+  const struct {
+    const char* what;
+    UserRecord player;
+    const char* name;  // as typed to export it
+  } cases[] = {
+      {"extreme values", extreme, "john smith"},
+      {"unseen words", unseen, "john smith"},
+      {"code page 437 and control bytes", code_page,
+       "J\x94RG \x81"
+       "BER\tTAB\x1b[2J RED"},
+      {"line ends in the name and the date", line_ends, "JOHN\nSMITH\r\x1a"},
+      {"a date with leading blanks and NULs", dates, "john smith"},
+      {"a date of NULs", nul_date, "john smith"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), c.player});
+    folder.Write(kUserFile, users);
+    auto result = RunBinary(folder.path(), {"export", c.name});
+    ASSERT_NE(result.out.find("Record Written"), std::string::npos) << result.out;
+    result = RunBinary(folder.path(), {"import"}, "y");
+    EXPECT_NE(result.out.find("\r\n\r\nNothing Changes In Record #2 Of KARVELON.DAT.\r\n\r\n"
+                              "Update Record With EXPORT File [Y]es / [N]o\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Record Has Been Updated."), std::string::npos);
+    EXPECT_TRUE(folder.Read(kUserFile) == users);
+  }
+}
+
+TEST(ExportUser, TellsLineEndsInTextsAndValuesThePageCutsBeforeItsClosingLine) {
   TempFolder folder;
-  UserRecord stored = MakeUser("JOHN SMITH", 5);
-  stored.SetDaysPlayed(9);
-  // Bytes the page does not carry: the reserved word and the day-0 elements.
-  stored.bytes()[102] = 0x55;
-  stored.SetDailyScore(0, 77);
-  stored.SetHandsAllowed(0, 1);
-  stored.SetHandsPlayed(0, 2);
-  stored.SetPlayedToday(0, -1);
-  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY"), stored}));
-  RunBinary(folder.path(), {"export", "JOHN SMITH"});
-  auto result = RunBinary(folder.path(), {"import"}, "xy");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
-                              "Found Record #2 Belonging To JOHN SMITH                    ", "",
-                              "Update Record With EXPORT File [Y]es / [N]o", "",
-                              "Opening KARVELLON's KARVELON.DAT File For Update.", "",
-                              "Record Has Been Updated."}));
-  UserRecord expected = stored;
-  expected.bytes()[102] = 0;
-  expected.SetDailyScore(0, 0);
-  expected.SetHandsAllowed(0, 0);
-  expected.SetHandsPlayed(0, 0);
-  expected.SetPlayedToday(0, 0);
-  EXPECT_TRUE(folder.Read(kUserFile) == Bytes(std::vector<UserRecord>{MakeUser("MARY"), expected}));
+  UserRecord user = MakeUser("X");
+  user.SetFullName("JOHN\nSMITH");
+  user.SetLastPlayDate(
+      "12-21\x1a"
+      "2026");
+  user.SetDaysPlayed(-12345);
+  folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY"), user}));
+  auto result = RunBinary(folder.path(), {"export", "JOHN\nSMITH"});
+  EXPECT_TRUE(result.out.ends_with(
+      Lines({"",
+             "FULL NAME Of Record #2 Holds Line End Or Ctrl-Z Bytes, Shown As Blanks; Kept "
+             "Unless Changed.",
+             "DAY'S PLAYED Of Record #2 Holds -12345, Shown Cut As -1234; Kept Unless Changed.",
+             "LAST PLAY DATE Of Record #2 Holds Line End Or Ctrl-Z Bytes, Shown As Blanks; Kept "
+             "Unless Changed.",
+             "", "Record Written, Now Use Your ASCII Editor To View Or Edit The File."})))
+      << result.out;
+  const std::string page = folder.Read("EXPORT.TXT");
+  EXPECT_EQ(page.size(), 4240u);
+  EXPECT_EQ(page.substr(10 * 80 + 32, 30), Padded("JOHN SMITH", 30));
+  EXPECT_EQ(page.substr(14 * 80 + 32, 10), "12-21 2026");
+  // Only a typed change repairs the name; the page then speaks of another name, so the record
+  // is built from the page alone, as the line before the question says.
+  std::string edited = page;
+  edited.replace(10 * 80 + 32, 10, "JOHN-SMITH");
+  folder.Write("EXPORT.TXT", edited);
+  result = RunBinary(folder.path(), {"import"}, "y");
+  EXPECT_NE(result.out.find("\r\nRecord #2 Of KARVELON.DAT Now Belongs To JOHN\nSMITH: Y "
+                            "Replaces That Player, 3 Fields Differ.\r\n"),
+            std::string::npos)
+      << result.out;
+  UserRecord expected = user;
+  expected.SetFullName("JOHN-SMITH");
+  expected.SetLastPlayDate("12-21 2026");
+  expected.SetDaysPlayed(-1234);
+  EXPECT_TRUE(folder.Read(kUserFile).substr(308) == Bytes(std::vector{expected}));
 }
 
 // A page in the layout, with the given lines replaced.
@@ -272,11 +354,16 @@ TEST(ImportUser, ReadsHandEditedPages) {
        }},
       {"LF line ends", EditedPage({}, "\n"), 2, [](UserRecord&) {}},
       {"CR line ends", EditedPage({}, "\r"), 2, [](UserRecord&) {}},
-      {"a 100-character line", EditedPage({{2, std::string(100, '=')}}), 2, [](UserRecord&) {}},
+      {"blanks past column 78", EditedPage({{2, std::string(78, '-') + std::string(22, ' ')}}), 2,
+       [](UserRecord&) {}},
       {"a record number over the closing bracket", EditedPage({{10, WithField(10, 33, "3   ")}}), 3,
        [](UserRecord&) {}},
-      {"days played 123 reads its two columns", EditedPage({{14, WithField(14, 33, "456")}}), 2,
-       [](UserRecord& u) { u.SetDaysPlayed(45); }},
+      {"a five-digit record number", EditedPage({{10, WithField(10, 33, "12345")}}), 12345,
+       [](UserRecord&) {}},
+      {"days played uses its five columns", EditedPage({{14, WithField(14, 33, "12345")}}), 2,
+       [](UserRecord& u) { u.SetDaysPlayed(12345); }},
+      {"a tab inside a field", EditedPage({{12, WithField(12, 33, "\t7     ")}}), 2,
+       [](UserRecord& u) { u.SetMonthlyWins(7); }},
       {"text that is no number reads as 0", EditedPage({{12, WithField(12, 33, "lots   ")}}), 2,
        [](UserRecord& u) { u.SetMonthlyWins(0); }},
       {"a score of 2.5 rounds to even", EditedPage({{24, WithField(24, 66, "2.5    ")}}), 2,
@@ -329,7 +416,9 @@ TEST(ImportUser, RefusesPagesThatWouldLoseData) {
               "The Record Number Must Be 1 Or More.", "", "Update Aborted, Nothing Changed."})},
       {"answer N", full, "n",
        Lines({"", "Found Record #2 Belonging To JOHN SMITH                    ", "",
-              "Update Record With EXPORT File [Y]es / [N]o", "",
+              "Record #2 Of KARVELON.DAT Now Belongs To OTHER: Y Replaces That Player, 70 Fields "
+              "Differ.",
+              "", "Update Record With EXPORT File [Y]es / [N]o", "",
               "Update Aborted, Nothing Changed."})},
       {"an empty file", "", "", Lines({"", "Invalid Import File, Aborting."})},
   };
@@ -380,6 +469,182 @@ TEST(ImportExchangeFile, TellsAMissingOrUnknownFile) {
   result = RunBinary(folder.path(), {"import"});
   EXPECT_EQ(result.out, Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
                                           "Invalid Import File, Aborting."}));
+}
+
+// Lines of the fixture's page, each without its line end.
+std::vector<std::string> PageLines() {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < kFixturePage.size(); at += 80) {
+    lines.push_back(kFixturePage.substr(at, 78));
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& line_end = "\r\n") {
+  std::string page;
+  for (const std::string& line : lines) {
+    page += line + line_end;
+  }
+  return page;
+}
+
+TEST(ImportUser, RefusesAPageWhoseLayoutMovedBeforeTheQuestion) {
+  const auto with = [](int line, int column, const std::string& text) {
+    std::vector<std::string> lines = PageLines();
+    lines[static_cast<size_t>(line - 1)].replace(static_cast<size_t>(column - 1), text.size(),
+                                                 text);
+    return Joined(lines);
+  };
+  std::vector<std::string> inserted = PageLines();
+  inserted.insert(inserted.begin() + 20, "");
+  std::vector<std::string> deleted = PageLines();
+  deleted.erase(deleted.begin() + 19);
+  deleted.push_back("");
+  std::vector<std::string> insert_mode = PageLines();
+  insert_mode[11].insert(32, "4");
+  std::vector<std::string> stripped = PageLines();
+  for (std::string& line : stripped) {
+    line.erase(line.find_last_not_of(' ') + 1);
+  }
+  std::vector<std::string> past_78 = PageLines();
+  past_78[29] += "   x";
+  std::vector<std::string> blanks_past_78 = PageLines();
+  blanks_past_78[29] += "    ";
+  const struct {
+    const char* what;
+    std::string page;
+    std::string refusal;  // empty: accepted, and nothing changes
+  } cases[] = {
+      {"an empty line inserted after line 20", Joined(inserted), "Line 21, Column 1"},
+      {"line 20 deleted, an empty line at the end", Joined(deleted), "Line 20, Column 1"},
+      {"a tab between a label and its bracket", with(12, 14, "\t"), "Line 12, Column 14"},
+      {"a tab inside a field", with(12, 35, "\t"), ""},
+      {"a closing bracket pushed right", with(17, 35, " ]"), "Line 17, Column 35"},
+      {"a value over its closing bracket", with(22, 19, "123"), "Line 22, Column 21"},
+      {"a value typed in insert mode", Joined(insert_mode), "Line 12, Column 40"},
+      {"trailing blanks stripped", Joined(stripped), ""},
+      {"lines shifted by CR CR LF", Joined(PageLines(), "\r\r\n"), "Line 2, Column 1"},
+      {"text past column 78", Joined(past_78), "Line 30, Column 82"},
+      {"blanks past column 78", Joined(blanks_past_78), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), Fixture()});
+    folder.Write(kUserFile, users);
+    folder.Write("EXPORT.TXT", c.page);
+    // A refused page is refused before the question, which reads no key.
+    auto result = RunBinary(folder.path(), {"import"}, c.refusal.empty() ? "y" : "");
+    EXPECT_EQ(result.status, 0);
+    if (c.refusal.empty()) {
+      EXPECT_NE(result.out.find("\r\nNothing Changes In Record #2 Of KARVELON.DAT.\r\n"),
+                std::string::npos)
+          << result.out;
+      EXPECT_NE(result.out.find("Record Has Been Updated."), std::string::npos);
+    } else {
+      EXPECT_EQ(
+          result.out,
+          Banner() + Lines({"", "Reading In EXPORT.TXT File.", "",
+                            c.refusal + " Of EXPORT.TXT Does Not Match The Page Layout, Nothing "
+                                        "Changed."}));
+    }
+    EXPECT_TRUE(folder.Read(kUserFile) == users);
+  }
+}
+
+TEST(ImportUser, TellsWhatYWritesBeforeTheQuestion) {
+  UserRecord empty_name = MakeUser("", 4);
+  const std::vector<UserRecord> stored = {MakeUser("MARY"), Fixture(), MakeUser("LUKE DAVIS", 3),
+                                          empty_name};
+  UserRecord changed = Fixture();
+  changed.SetMonthlyWins(42);
+  changed.SetHandsPlayed(3, 7);
+  changed.SetPlayedToday(4, 0);
+  const struct {
+    const char* what;
+    std::map<int, std::string> edits;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"the same player: one line per field changed, day rows by day",
+       {{11, WithField(11, 33, "john smith")},
+        {12, WithField(12, 33, "42")},
+        {24, WithField(24, 19, "07")},
+        {25, WithField(25, 51, "F")}},
+       {"MONTHLY WINS Changes From 12 To 42.", "DAY 03 HANDS PLAYED Changes From 3 To 7.",
+        "DAY 04 PLAYED TODAY Changes From T To F."}},
+      {"another player at the record",
+       {{10, WithField(10, 33, "3")}},
+       {"Record #3 Of KARVELON.DAT Now Belongs To LUKE DAVIS: Y Replaces That Player, 71 "
+        "Fields Differ."}},
+      {"a record without a name",
+       {{10, WithField(10, 33, "4")}},
+       {"Record #4 Of KARVELON.DAT Holds No Name: Y Replaces It, 99 Fields Differ."}},
+      {"one past the end",
+       {{10, WithField(10, 33, "5")}},
+       {"Record #5 Of KARVELON.DAT Does Not Exist Yet: Y Adds It At The End."}},
+      {"two past the end",
+       {{10, WithField(10, 33, "6")}},
+       {"Record #6 Of KARVELON.DAT Does Not Exist Yet: Y Adds It After 1 Empty Record."}},
+      {"further past the end",
+       {{10, WithField(10, 33, "12000")}},
+       {"Record #12000 Of KARVELON.DAT Does Not Exist Yet: Y Adds It After 11995 Empty "
+        "Records."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kUserFile, Bytes(stored));
+    folder.Write("EXPORT.TXT", EditedPage(c.edits));
+    auto result = RunBinary(folder.path(), {"import"}, "n");
+    std::vector<std::string> lines = {""};
+    lines.insert(lines.end(), c.told.begin(), c.told.end());
+    lines.insert(lines.end(), {"", "Update Record With EXPORT File [Y]es / [N]o", "",
+                               "Update Aborted, Nothing Changed."});
+    EXPECT_TRUE(result.out.ends_with(Lines(lines))) << result.out;
+    EXPECT_TRUE(folder.Read(kUserFile) == Bytes(stored));
+  }
+  // Y writes what was told: the same player keeps every byte not changed on the page.
+  TempFolder folder;
+  folder.Write(kUserFile, Bytes(stored));
+  folder.Write("EXPORT.TXT", EditedPage({{12, WithField(12, 33, "42")},
+                                         {24, WithField(24, 19, "07")},
+                                         {25, WithField(25, 51, "F")}}));
+  RunBinary(folder.path(), {"import"}, "y");
+  EXPECT_TRUE(folder.Read(kUserFile) ==
+              Bytes(std::vector<UserRecord>{stored[0], changed, stored[2], stored[3]}));
+}
+
+TEST(ImportUser, WritesNothingWhenTheRecordChangedWhileTheQuestionWasOpen) {
+  TempFolder folder;
+  const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), Fixture()});
+  folder.Write(kUserFile, users);
+  folder.Write("EXPORT.TXT", EditedPage({{12, WithField(12, 33, "42")}}));
+  // The game writes the record between the question and the update's open.
+  const RunResult clean = testing::RunInProcess(folder, {"import"}, "y");
+  const auto open_for_update = std::find(
+      std::find(clean.operations.begin(), clean.operations.end(), "open KARVELON.DAT") + 1,
+      clean.operations.end(), "open KARVELON.DAT");
+  ASSERT_NE(open_for_update, clean.operations.end());
+  const int at = static_cast<int>(open_for_update - clean.operations.begin()) + 1;
+  UserRecord played = Fixture();
+  played.SetDailyScore(31, 999);
+  const std::string written_by_game = Bytes(std::vector<UserRecord>{MakeUser("MARY"), played});
+  folder.Write(kUserFile, users);
+  testing::FaultyFileSystem::Options options;
+  options.on_operation = [&](int n) {
+    if (n == at) {
+      folder.Write(kUserFile, written_by_game);
+    }
+  };
+  const RunResult result = testing::RunInProcess(folder, {"import"}, "y", options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(
+      result.out.ends_with(Lines({"", "Opening KARVELLON's KARVELON.DAT File For Update.", "",
+                                  "Record #2 Of KARVELON.DAT Has Changed Since It "
+                                  "Was Shown.",
+                                  "", "Update Aborted, Nothing Changed."})))
+      << result.out;
+  EXPECT_TRUE(folder.Read(kUserFile) == written_by_game);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "exports.h"
 #include "import_routines.h"
 #include "page_file.h"
+#include "page_output.h"
 #include "pages/champion_page.h"
 #include "pages/field_reading.h"
+#include "pages/page_layout.h"
 #include "pages/page_reader.h"
 #include "pages/top_ten_page.h"
 #include "pages/user_page.h"
@@ -54,10 +56,11 @@ void WritePrivatePage(FileSystem& folder, const std::string& name, const std::st
   file->Close();
 }
 
-// IMPORT of the edited page, from record buffers as a run of IMPORT has them: zero bytes, so
-// that the user import writes zero into the fields its page does not carry.
+// IMPORT of the edited page, from record buffers as a run of IMPORT has them. A page whose
+// fields all hold what was made ends here, whatever else the editor did to it (blanks stripped
+// at the line ends, other line ends), as a page saved untouched does.
 ImportOutcome ImportEditedPage(Session& session, File& edited, PageKind kind,
-                               const DataFileState& before) {
+                               const ExchangePage& made, const DataFileState& before) {
   PageRead read = ReadExchangePage(edited, session.page, std::string(kEditedPage));
   if (!read.kind) {
     Tell(session.console, read.refusal);
@@ -68,11 +71,16 @@ ImportOutcome ImportEditedPage(Session& session, File& edited, PageKind kind,
     Tell(session.console, std::string(kNoLongerHead) + KindName(kind) + std::string(kNoLongerTail));
     return ImportOutcome::kRefused;
   }
+  if (!FindLayoutDifference(session.page, kind) && SameFieldTexts(session.page, made, kind)) {
+    Tell(session.console, kNoChanges);
+    return ImportOutcome::kUnchanged;
+  }
   session.current_user = UserRecord();
   session.current_champions = ChampionRecord();
   session.current_top_ten = TopTenEntry();
   ImportOptions options{
       .names_exchange_file = false,
+      .page_name = std::string(kEditedPage),
       .before_write =
           [&session, &before](const std::string& data_file) {
             if (ReadDataFileState(session.fs, data_file) != before) {
@@ -105,8 +113,9 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
   // Through the run's own file system, as every other file the tool writes.
   std::unique_ptr<FileSystem> folder = session.fs.OpenFolder(page_file.folder());
   const bool utf8 = console.UsesUtf8();
-  const std::string exported = utf8 ? Utf8PageFileBytes(session.page, PageLines(kind))
-                                    : PageFileBytes(session.page, PageLines(kind));
+  const ExchangePage made = session.page;
+  const std::string exported =
+      utf8 ? Utf8PageFileBytes(made, PageLines(kind)) : PageFileBytes(made, PageLines(kind));
   WritePrivatePage(*folder, page_file.name(), exported);
   for (;;) {
     session.editor.Edit(page_file.path());
@@ -135,7 +144,7 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
     ImportOutcome outcome = ImportOutcome::kRefused;
     try {
       if (page != nullptr) {
-        outcome = ImportEditedPage(session, *page, kind, before);
+        outcome = ImportEditedPage(session, *page, kind, made, before);
       }
     } catch (const DataFileChanged& changed) {
       const std::string name = session.fs.StoredName(changed.name);
@@ -166,9 +175,11 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
 void EditUser(Session& session, std::string_view name) {
   const DataFileState before = RememberDataFile(session.fs, kUserFile);
   FillUserTemplate(session.page);
-  if (!FillUserPage(session, name)) {
+  const int16_t record_number = FillUserPage(session, name);
+  if (record_number == 0) {
     return;
   }
+  TellPageNotes(session.console, UserPageNotes(session, record_number));
   EditPage(session, PageKind::kUser, before);
 }
 
@@ -176,6 +187,7 @@ void EditChampions(Session& session, std::string_view /*argument*/) {
   const DataFileState before = RememberDataFile(session.fs, kChampionFile);
   FillChampionTemplate(session.page);
   FillChampionPage(session);
+  TellPageNotes(session.console, ChampionPageNotes(session));
   EditPage(session, PageKind::kChampion, before);
 }
 
@@ -183,10 +195,13 @@ void EditTopTen(Session& session, std::string_view /*argument*/) {
   const DataFileState before = RememberDataFile(session.fs, kTopTenFile);
   FillTopTenTemplate(session.page);
   RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileOrReadOnly);
+  TopTenList shown;
   for (int rank = 1; rank <= kTopTenRanks; ++rank) {
-    FillTopTenRank(session, top_ten, rank);
+    FillTopTenRank(session, top_ten, rank, shown);
   }
+  const std::vector<std::string> notes = TopTenPageNotes(top_ten, shown);
   top_ten.Close();
+  TellPageNotes(session.console, notes);
   EditPage(session, PageKind::kTopTen, before);
 }
 

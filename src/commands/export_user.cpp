@@ -5,43 +5,17 @@
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
+#include "export_texts.h"
 #include "exports.h"
 #include "page_output.h"
 #include "pages/field_text.h"
+#include "pages/page_template.h"
 #include "pages/user_page.h"
 #include "run/console_ops.h"
 
 namespace kvmaint {
 
-namespace {
-
-// The page's record number field has three columns; four-digit numbers run over the closing
-// bracket (the import reads four columns there), and larger ones cannot be carried at all.
-constexpr int kLargestPageRecordNumber = 9999;
-
-void PutUserFields(ExchangePage& page, int16_t record_number, const UserRecord& user) {
-  using namespace user_page;
-  std::string number = FormatTrimmedNumber(record_number);
-  page.PutPageField(kRecordNumber.line, kRecordNumber.column,
-                    record_number >= 1000 ? kRecordNumberRead.width : kRecordNumber.width, number);
-  page.PutPageField(kFullName, user.FullName());
-  page.PutPageField(kMonthlyWins, FormatTrimmedNumber(user.MonthlyWins()));
-  page.PutPageField(kMonthlyLosses, FormatTrimmedNumber(user.MonthlyLosses()));
-  page.PutPageField(kDaysPlayed, FormatTrimmedNumber(user.DaysPlayed()));
-  page.PutPageField(kLastPlayDate, TrimBlanksAndNuls(user.LastPlayDate()));
-  page.PutPageField(kExtraDaysPlayedToday, FormatTrimmedNumber(user.ExtraDaysPlayedToday()));
-  page.PutPageField(kWinsForMonth, FormatTrimmedNumber(user.WinsForMonth()));
-  for (int day = 1; day <= kDays; ++day) {
-    page.PutPageField(kHandsPlayed, FormatTwoDigits(user.HandsPlayed(day)), day);
-    page.PutPageField(kHandsAllowed, FormatTwoDigits(user.HandsAllowed(day)), day);
-    page.PutPageField(kPlayedToday, FormatFlag(user.PlayedToday(day)), day);
-    page.PutPageField(kDailyScore, FormatTrimmedNumber(user.DailyScore(day)), day);
-  }
-}
-
-}  // namespace
-
-bool FillUserPage(Session& session, std::string_view name) {
+int16_t FillUserPage(Session& session, std::string_view name) {
   Console& console = session.console;
   // Exporting only reads the user file, so one that refuses writing is read all the same.
   RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
@@ -53,20 +27,22 @@ bool FillUserPage(Session& session, std::string_view name) {
   users.Close();
   if (record_number == 0) {
     Tell(console, "User Not Found, Aborting Export.");
-    return false;
+    return 0;
   }
-  if (record_number > kLargestPageRecordNumber) {
-    Tell(console, "Record #" + FormatTrimmedNumber(record_number) +
-                      " Is Beyond The 9999 Records A Page Can Carry, Aborting Export.");
-    return false;
-  }
-  PutUserFields(session.page, record_number, session.current_user);
-  return true;
+  session.page.PutPageField(user_page::kRecordNumber, FormatTrimmedNumber(record_number));
+  PutPageFields(session.page, PageKind::kUser, session.current_user.bytes());
+  return record_number;
+}
+
+std::vector<std::string> UserPageNotes(const Session& session, int16_t record_number) {
+  return PageNotes(PageKind::kUser, session.current_user.bytes(),
+                   std::string(export_texts::kRecordHead) + FormatTrimmedNumber(record_number));
 }
 
 void ExportUser(Session& session, std::string_view name) {
   FillUserTemplate(session.page);
-  if (!FillUserPage(session, name)) {
+  const int16_t record_number = FillUserPage(session, name);
+  if (record_number == 0) {
     return;
   }
   Console& console = session.console;
@@ -75,6 +51,7 @@ void ExportUser(Session& session, std::string_view name) {
   WriteStoredText(console, TrimBlanksAndNuls(session.current_user.FullName()));
   WriteLine(console, "'s Record.");
   WriteExchangeFile(session, user_page::kLines);
+  TellPageNotes(console, UserPageNotes(session, record_number));
   Tell(console, "Record Written, Now Use Your ASCII Editor To View Or Edit The File.");
 }
 

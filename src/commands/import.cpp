@@ -2,6 +2,8 @@
 
 #include "data/data_files.h"
 #include "import_routines.h"
+#include "import_texts.h"
+#include "pages/page_layout.h"
 #include "pages/page_reader.h"
 #include "run/console_ops.h"
 
@@ -16,7 +18,27 @@ void TellMisfits(Console& console, const FieldReader& fields) {
   Tell(console, kUpdateAborted);
 }
 
+namespace {
+
+// A slipped line or a pushed bracket would shift what every later field reads, unseen.
+bool LayoutHolds(Session& session, PageKind kind, const ImportOptions& options) {
+  using namespace import_texts;
+  std::optional<LayoutDifference> difference = FindLayoutDifference(session.page, kind);
+  if (!difference) {
+    return true;
+  }
+  Tell(session.console, std::string(kLayoutLine) + std::to_string(difference->line) +
+                            std::string(kLayoutColumn) + std::to_string(difference->column) +
+                            std::string(kLayoutOf) + options.page_name + std::string(kLayoutTail));
+  return false;
+}
+
+}  // namespace
+
 ImportOutcome ImportPage(Session& session, PageKind kind, const ImportOptions& options) {
+  if (!LayoutHolds(session, kind, options)) {
+    return ImportOutcome::kRefused;
+  }
   switch (kind) {
     case PageKind::kUser:
       return ImportUser(session, options);

@@ -1,50 +1,53 @@
 #include <algorithm>
+#include <string>
 
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "import_routines.h"
-#include "pages/field_reading.h"
-#include "pages/top_ten_page.h"
+#include "import_texts.h"
+#include "page_import.h"
 #include "run/console_ops.h"
 
 namespace kvmaint {
 
+using namespace import_texts;
+
 ImportOutcome ImportTopTen(Session& session, const ImportOptions& options) {
-  using namespace top_ten_page;
   Console& console = session.console;
+  const StoredBytes shown =
+      LookAt(session.fs, kTopTenFile, kTopTenEntryLength, 1, TopTenList::kSize);
+  TopTenList stored;
+  shown.CopyTo(stored.bytes());
+  // The ten entries lie side by side and go out in one write: the old list or the new, never
+  // a mix of ranks.
+  TopTenList list;
+  if (!BuildFromPage(session, PageKind::kTopTen, stored, list)) {
+    return ImportOutcome::kRefused;
+  }
   if (options.names_exchange_file) {
     Tell(console, "EXPORT.TXT File Contains Top-Ten Scores Data.");
   }
+  if (shown.records < kTopTenRanks) {
+    Tell(console, kTopTenFile + std::string(kHoldsRanks) + std::to_string(shown.records) +
+                      std::string(kOfTheRanks));
+  }
+  TellChanges(console, PageKind::kTopTen, stored.bytes(), list.bytes(), kTopTenFile);
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kDeclined;
-  }
-  // Every rank is checked before the file is opened, and the ten entries, which lie side by
-  // side and depend on the page alone, go out in one write: the old list or the new, never a mix.
-  FieldReader fields(session.page);
-  RecordBytes<kTopTenEntryLength * kTopTenRanks> entries;
-  auto* out = entries.bytes().data();
-  for (int rank = 1; rank <= kTopTenRanks; ++rank, out += kTopTenEntryLength) {
-    const int line = rank + kRankLineOffset;
-    TopTenEntry entry;
-    entry.SetFullName(fields.UpperText(line, kNameColumn, kNameWidth));
-    entry.SetScore(fields.Score(line, kScoreColumn, kScoreWidth));
-    std::copy(entry.bytes().begin(), entry.bytes().end(), out);
-    if (rank == kTopTenRanks) {
-      session.current_top_ten = entry;
-    }
-  }
-  if (!fields.AllFit()) {
-    TellMisfits(console, fields);
-    return ImportOutcome::kRefused;
   }
   if (options.before_write) {
     options.before_write(kTopTenFile);
   }
   RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength);
-  top_ten.Write(1, entries);
+  if (!StillThere(console, top_ten, shown, TopTenList::kSize)) {
+    return ImportOutcome::kRefused;
+  }
+  top_ten.Write(1, list);
   top_ten.Flush();
   top_ten.Close();
+  std::copy_n(list.bytes().end() - kTopTenEntryLength, kTopTenEntryLength,
+              session.current_top_ten.bytes().begin());
   Tell(console, "Record Has Been Updated.");
   return ImportOutcome::kUpdated;
 }

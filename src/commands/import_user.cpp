@@ -2,48 +2,89 @@
 
 #include "data/data_files.h"
 #include "data/record_file.h"
+#include "data/text_rules.h"
 #include "import_routines.h"
+#include "import_texts.h"
+#include "page_changes.h"
 #include "pages/field_reading.h"
 #include "pages/field_text.h"
+#include "pages/page_fields.h"
 #include "pages/user_page.h"
 #include "run/console_ops.h"
+#include "stored_data.h"
 
 namespace kvmaint {
 
 namespace {
 
-int16_t ReadInt16(FieldReader& fields, const PageField& field, int day = 0) {
-  return fields.Int16(field.line + day, field.column, field.width);
+using namespace import_texts;
+
+std::string RecordPlace(int16_t n) {
+  return std::string(kRecordHead) + std::to_string(n) + std::string(kRecordOf) + kUserFile;
 }
 
-// The record is built from the page alone: the fields the page does not carry stay zero, as
-// nothing has read a user record into the buffer in an import run.
-void ReadUserFields(FieldReader& fields, UserRecord& user, int16_t& record_number) {
-  using namespace user_page;
-  record_number = ReadInt16(fields, kRecordNumberRead);
-  user.SetFullName(fields.UpperText(kFullName.line, kFullName.column, kFullName.width));
-  user.SetMonthlyWins(ReadInt16(fields, kMonthlyWins));
-  user.SetMonthlyLosses(ReadInt16(fields, kMonthlyLosses));
-  user.SetDaysPlayed(ReadInt16(fields, kDaysPlayed));
-  user.SetLastPlayDate(fields.Text(kLastPlayDate.line, kLastPlayDate.column, kLastPlayDate.width));
-  user.SetExtraDaysPlayedToday(ReadInt16(fields, kExtraDaysPlayedToday));
-  user.SetWinsForMonth(ReadInt16(fields, kWinsForMonth));
-  for (int day = 1; day <= kDays; ++day) {
-    user.SetHandsPlayed(day, ReadInt16(fields, kHandsPlayed, day));
-    user.SetHandsAllowed(day, ReadInt16(fields, kHandsAllowed, day));
-    user.SetPlayedToday(day, fields.Flag(kPlayedToday.line + day, kPlayedToday.column));
-    user.SetDailyScore(day, ReadInt16(fields, kDailyScore, day));
+// Record n as the user file holds it now, looked at without opening the file for writing.
+StoredBytes LookAtRecord(FileSystem& fs, int16_t n) {
+  if (!fs.Stat(kUserFile)) {
+    return {};
   }
+  RecordFile users(fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
+  users.Count();  // a file beyond the format stops the import, as it stops every command
+  StoredBytes stored = LookAt(users, n, kUserRecordLength);
+  users.Close();
+  return stored;
+}
+
+// Whether the page speaks of the player stored: its name text is what EXPORT writes for the
+// stored name, or the two names, trimmed, are the same.
+bool SamePlayer(const ExchangePage& page, const UserRecord& stored) {
+  const FieldSpec& name = PageFields(PageKind::kUser).front();
+  const std::string_view text =
+      page.ReadPageField(name.place.line, name.place.column, name.place.width);
+  return text == PageText(name, stored.bytes()) ||
+         TrimBlanksAndNuls(UpperCase(text)) == TrimBlanksAndNuls(UpperCase(stored.FullName()));
+}
+
+void TellWhatYWrites(Console& console, int16_t n, const StoredBytes& shown, bool same_player,
+                     const UserRecord& stored, const UserRecord& written) {
+  if (same_player) {
+    TellChanges(console, PageKind::kUser, stored.bytes(), written.bytes(), RecordPlace(n));
+    return;
+  }
+  WriteLine(console);
+  if (n > shown.records) {
+    const int64_t empty = n - shown.records - 1;
+    if (empty == 0) {
+      WriteLine(console, RecordPlace(n) + std::string(kAddedAtEnd));
+    } else {
+      WriteLine(console, RecordPlace(n) + std::string(kAddedAfter) + std::to_string(empty) +
+                             std::string(empty == 1 ? kEmptyRecord : kEmptyRecords));
+    }
+    return;
+  }
+  const size_t differing = ChangedFields(PageKind::kUser, stored.bytes(), written.bytes()).size();
+  const std::string_view other = TrimBlanksAndNuls(stored.FullName());
+  if (other.empty()) {
+    WriteLine(console, RecordPlace(n) + std::string(kHoldsNoName) + FieldsDiffer(differing));
+    return;
+  }
+  WriteText(console, RecordPlace(n) + std::string(kBelongsTo));
+  WriteStoredText(console, other);
+  WriteLine(console, std::string(kReplacesPlayer) + FieldsDiffer(differing));
 }
 
 }  // namespace
 
 ImportOutcome ImportUser(Session& session, const ImportOptions& options) {
+  using namespace user_page;
   Console& console = session.console;
-  UserRecord& user = session.current_user;
-  FieldReader fields(session.page);
-  int16_t record_number = 0;
-  ReadUserFields(fields, user, record_number);
+  const ExchangePage& page = session.page;
+  FieldReader fields(page);
+  const int16_t record_number =
+      fields.Int16(kRecordNumber.line, kRecordNumber.column, kRecordNumber.width);
+  // The record as the page alone gives it, with zeros in the bytes the page does not carry.
+  UserRecord from_page;
+  ReadPageFields(PageKind::kUser, fields, from_page.bytes());
   if (!fields.AllFit()) {
     TellMisfits(console, fields);
     return ImportOutcome::kRefused;
@@ -53,7 +94,7 @@ ImportOutcome ImportUser(Session& session, const ImportOptions& options) {
   WriteText(console, "Found Record #");
   WriteText(console, FormatTrimmedNumber(record_number));
   WriteText(console, " Belonging To ");
-  WriteStoredLine(console, user.FullName());
+  WriteStoredLine(console, from_page.FullName());
 
   if (record_number < 1) {
     // Record numbers start at 1; anything below would be written outside the file.
@@ -61,6 +102,21 @@ ImportOutcome ImportUser(Session& session, const ImportOptions& options) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kRefused;
   }
+
+  // The same player keeps every byte the operator did not change, the unseen ones included;
+  // another player's record, or a new one, is built from the page alone.
+  const StoredBytes shown = LookAtRecord(session.fs, record_number);
+  UserRecord stored;
+  shown.CopyTo(stored.bytes());
+  const bool same_player = record_number <= shown.records && SamePlayer(page, stored);
+  UserRecord& user = session.current_user;
+  if (same_player) {
+    user = stored;
+    TakeChangedFields(PageKind::kUser, page, from_page.bytes(), user.bytes());
+  } else {
+    user = from_page;
+  }
+  TellWhatYWrites(console, record_number, shown, same_player, stored, user);
 
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
@@ -72,6 +128,13 @@ ImportOutcome ImportUser(Session& session, const ImportOptions& options) {
   Tell(console, "Opening " + std::string(kGameTitle) + "'s " + std::string(kDataBaseName) +
                     ".DAT File For Update.");
   RecordFile users(session.fs, kUserFile, kUserRecordLength);
+  users.Count();
+  // The game or another operator may have written the record while the question was open.
+  if (!StillAsShown(shown, LookAt(users, record_number, kUserRecordLength), kUserRecordLength)) {
+    Tell(console, RecordPlace(record_number) + std::string(kChangedSince));
+    Tell(console, kUpdateAborted);
+    return ImportOutcome::kRefused;
+  }
   users.Write(record_number, user);
   users.Flush();
   users.Close();

@@ -13,6 +13,7 @@ ExchangePage::ExchangePage() {
 void ExchangePage::SetPageLine(int line, std::string_view text) {
   auto& target = lines_[static_cast<size_t>(line - 1)];
   target.fill(' ');
+  SetOverflow(line, 0);
   std::copy_n(text.begin(), std::min<size_t>(text.size(), kColumns), target.begin());
 }
 

@@ -1,5 +1,7 @@
 #include "pages/page_reader.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "data/text_rules.h"
@@ -71,6 +73,8 @@ int PageLineReader::Next() {
 bool PageLineReader::ReadPageLine(ExchangePage& page, int n) {
   std::string text;
   bool any = false;
+  int overflow = 0;
+  size_t past = 0;  // characters after the 78th, counted until one is not a blank
   for (;;) {
     int c = Next();
     if (c < 0) {
@@ -88,9 +92,15 @@ bool PageLineReader::ReadPageLine(ExchangePage& page, int n) {
     }
     if (text.size() < ExchangePage::kColumns) {
       text.push_back(static_cast<char>(c));
+    } else if (overflow == 0) {
+      ++past;
+      if (c != ' ') {
+        overflow = static_cast<int>(std::min<size_t>(ExchangePage::kColumns + past, INT_MAX));
+      }
     }
   }
   page.SetPageLine(n, text);
+  page.SetOverflow(n, overflow);
   return any;
 }
 

@@ -4,6 +4,7 @@
 
 #include "data/records.h"
 #include "pages/field_text.h"
+#include "pages/page_fields.h"
 
 namespace kvmaint {
 
@@ -25,6 +26,12 @@ void FillDayRows(ExchangePage& page, std::string_view first_day_row, int number_
     row.replace(static_cast<size_t>(number_column - 1), 2,
                 FormatTwoDigits(static_cast<int16_t>(day)));
     page.SetPageLine(day + line_offset, row);
+  }
+}
+
+void PutPageFields(ExchangePage& page, PageKind kind, std::span<const uint8_t> record) {
+  for (const FieldSpec& field : PageFields(kind)) {
+    page.PutPageField(field.place, ExportText(field, record));
   }
 }
 

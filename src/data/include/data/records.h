@@ -13,68 +13,104 @@ inline constexpr int kDays =
 // One player of KARVELON.DAT (and of KARVELON.$$$ and KARVELON.OLD): 308 bytes.
 class UserRecord : public RecordBytes<308> {
  public:
-  std::string_view FullName() const { return TextAt(0, 30); }
-  void SetFullName(std::string_view text) { SetTextAt(0, 30, text); }
-  int16_t DailyScore(int day) const { return Int16At(DayOffset(30, day)); }
-  void SetDailyScore(int day, int16_t v) { SetInt16At(DayOffset(30, day), v); }
-  int16_t MonthlyWins() const { return Int16At(94); }
-  void SetMonthlyWins(int16_t v) { SetInt16At(94, v); }
-  int16_t MonthlyLosses() const { return Int16At(96); }
-  void SetMonthlyLosses(int16_t v) { SetInt16At(96, v); }
-  int16_t DaysPlayed() const { return Int16At(98); }
-  void SetDaysPlayed(int16_t v) { SetInt16At(98, v); }
-  int16_t WinsForMonth() const { return Int16At(100); }
-  void SetWinsForMonth(int16_t v) { SetInt16At(100, v); }
-  // ReservedWord at offset 102 is carried only by whole-record copies.
-  int16_t HandsAllowed(int day) const { return Int16At(DayOffset(104, day)); }
-  void SetHandsAllowed(int day, int16_t v) { SetInt16At(DayOffset(104, day), v); }
-  int16_t HandsPlayed(int day) const { return Int16At(DayOffset(168, day)); }
-  void SetHandsPlayed(int day, int16_t v) { SetInt16At(DayOffset(168, day), v); }
-  std::string_view LastPlayDate() const { return TextAt(232, 10); }
-  void SetLastPlayDate(std::string_view text) { SetTextAt(232, 10, text); }
-  int16_t PlayedToday(int day) const { return Int16At(DayOffset(242, day)); }
-  void SetPlayedToday(int day, int16_t v) { SetInt16At(DayOffset(242, day), v); }
-  int16_t ExtraDaysPlayedToday() const { return Int16At(306); }
-  void SetExtraDaysPlayedToday(int16_t v) { SetInt16At(306, v); }
+  // Byte offsets; a per-day array holds day d's word at its offset + 2 d.
+  static constexpr size_t kFullName = 0;  // 30 characters
+  static constexpr size_t kDailyScore = 30;
+  static constexpr size_t kMonthlyWins = 94;
+  static constexpr size_t kMonthlyLosses = 96;
+  static constexpr size_t kDaysPlayed = 98;
+  static constexpr size_t kWinsForMonth = 100;
+  static constexpr size_t kReservedWord = 102;  // carried only by whole-record copies
+  static constexpr size_t kHandsAllowed = 104;
+  static constexpr size_t kHandsPlayed = 168;
+  static constexpr size_t kLastPlayDate = 232;  // 10 characters
+  static constexpr size_t kPlayedToday = 242;
+  static constexpr size_t kExtraDaysPlayedToday = 306;
 
- private:
   static size_t DayOffset(size_t base, int day) { return base + 2 * static_cast<size_t>(day); }
+
+  std::string_view FullName() const { return TextAt(kFullName, 30); }
+  void SetFullName(std::string_view text) { SetTextAt(kFullName, 30, text); }
+  int16_t DailyScore(int day) const { return Int16At(DayOffset(kDailyScore, day)); }
+  void SetDailyScore(int day, int16_t v) { SetInt16At(DayOffset(kDailyScore, day), v); }
+  int16_t MonthlyWins() const { return Int16At(kMonthlyWins); }
+  void SetMonthlyWins(int16_t v) { SetInt16At(kMonthlyWins, v); }
+  int16_t MonthlyLosses() const { return Int16At(kMonthlyLosses); }
+  void SetMonthlyLosses(int16_t v) { SetInt16At(kMonthlyLosses, v); }
+  int16_t DaysPlayed() const { return Int16At(kDaysPlayed); }
+  void SetDaysPlayed(int16_t v) { SetInt16At(kDaysPlayed, v); }
+  int16_t WinsForMonth() const { return Int16At(kWinsForMonth); }
+  void SetWinsForMonth(int16_t v) { SetInt16At(kWinsForMonth, v); }
+  int16_t HandsAllowed(int day) const { return Int16At(DayOffset(kHandsAllowed, day)); }
+  void SetHandsAllowed(int day, int16_t v) { SetInt16At(DayOffset(kHandsAllowed, day), v); }
+  int16_t HandsPlayed(int day) const { return Int16At(DayOffset(kHandsPlayed, day)); }
+  void SetHandsPlayed(int day, int16_t v) { SetInt16At(DayOffset(kHandsPlayed, day), v); }
+  std::string_view LastPlayDate() const { return TextAt(kLastPlayDate, 10); }
+  void SetLastPlayDate(std::string_view text) { SetTextAt(kLastPlayDate, 10, text); }
+  int16_t PlayedToday(int day) const { return Int16At(DayOffset(kPlayedToday, day)); }
+  void SetPlayedToday(int day, int16_t v) { SetInt16At(DayOffset(kPlayedToday, day), v); }
+  int16_t ExtraDaysPlayedToday() const { return Int16At(kExtraDaysPlayedToday); }
+  void SetExtraDaysPlayedToday(int16_t v) { SetInt16At(kExtraDaysPlayedToday, v); }
 };
 
 // The one record of KARVELON.CHP: 1164 bytes.
 class ChampionRecord : public RecordBytes<1164> {
  public:
-  // ReservedHead (offset 0) and ReservedTail (1154..1163) pass through unchanged.
-  std::string_view LastMonthChampionName() const { return TextAt(2, 30); }
-  void SetLastMonthChampionName(std::string_view t) { SetTextAt(2, 30, t); }
-  int16_t LastMonthChampionScore() const { return Int16At(32); }
-  void SetLastMonthChampionScore(int16_t v) { SetInt16At(32, v); }
-  std::string_view AllTimeChampionName() const { return TextAt(34, 30); }
-  void SetAllTimeChampionName(std::string_view t) { SetTextAt(34, 30, t); }
-  int16_t AllTimeChampionScore() const { return Int16At(64); }
-  void SetAllTimeChampionScore(int16_t v) { SetInt16At(64, v); }
-  int16_t DailyChampionRecordNumber(int day) const { return Int16At(66 + 2 * Index(day)); }
-  void SetDailyChampionRecordNumber(int day, int16_t v) { SetInt16At(66 + 2 * Index(day), v); }
-  std::string_view DailyChampionName(int day) const { return TextAt(130 + 30 * Index(day), 30); }
-  void SetDailyChampionName(int day, std::string_view t) {
-    SetTextAt(130 + 30 * Index(day), 30, t);
-  }
-  int16_t DailyChampionScore(int day) const { return Int16At(1090 + 2 * Index(day)); }
-  void SetDailyChampionScore(int day, int16_t v) { SetInt16At(1090 + 2 * Index(day), v); }
+  // Byte offsets. ReservedHead (0..1) and ReservedTail (1154..1163) pass through unchanged.
+  // The per-day arrays hold day d's element at their offset + 2 d (names: + 30 d).
+  static constexpr size_t kLastMonthChampionName = 2;
+  static constexpr size_t kLastMonthChampionScore = 32;
+  static constexpr size_t kAllTimeChampionName = 34;
+  static constexpr size_t kAllTimeChampionScore = 64;
+  static constexpr size_t kDailyChampionRecordNumber = 66;
+  static constexpr size_t kDailyChampionName = 130;
+  static constexpr size_t kDailyChampionScore = 1090;
 
- private:
   static size_t Index(int day) { return static_cast<size_t>(day); }
+
+  std::string_view LastMonthChampionName() const { return TextAt(kLastMonthChampionName, 30); }
+  void SetLastMonthChampionName(std::string_view t) { SetTextAt(kLastMonthChampionName, 30, t); }
+  int16_t LastMonthChampionScore() const { return Int16At(kLastMonthChampionScore); }
+  void SetLastMonthChampionScore(int16_t v) { SetInt16At(kLastMonthChampionScore, v); }
+  std::string_view AllTimeChampionName() const { return TextAt(kAllTimeChampionName, 30); }
+  void SetAllTimeChampionName(std::string_view t) { SetTextAt(kAllTimeChampionName, 30, t); }
+  int16_t AllTimeChampionScore() const { return Int16At(kAllTimeChampionScore); }
+  void SetAllTimeChampionScore(int16_t v) { SetInt16At(kAllTimeChampionScore, v); }
+  int16_t DailyChampionRecordNumber(int day) const {
+    return Int16At(kDailyChampionRecordNumber + 2 * Index(day));
+  }
+  void SetDailyChampionRecordNumber(int day, int16_t v) {
+    SetInt16At(kDailyChampionRecordNumber + 2 * Index(day), v);
+  }
+  std::string_view DailyChampionName(int day) const {
+    return TextAt(kDailyChampionName + 30 * Index(day), 30);
+  }
+  void SetDailyChampionName(int day, std::string_view t) {
+    SetTextAt(kDailyChampionName + 30 * Index(day), 30, t);
+  }
+  int16_t DailyChampionScore(int day) const {
+    return Int16At(kDailyChampionScore + 2 * Index(day));
+  }
+  void SetDailyChampionScore(int day, int16_t v) {
+    SetInt16At(kDailyChampionScore + 2 * Index(day), v);
+  }
 };
 
 // One rank of KARVELON.TTC: 38 bytes. Score counts ten-thousandths.
 class TopTenEntry : public RecordBytes<38> {
  public:
-  std::string_view FullName() const { return TextAt(0, 30); }
-  void SetFullName(std::string_view text) { SetTextAt(0, 30, text); }
-  int64_t Score() const { return Int64At(30); }
-  void SetScore(int64_t v) { SetInt64At(30, v); }
+  static constexpr size_t kFullName = 0;  // 30 characters
+  static constexpr size_t kScore = 30;
+
+  std::string_view FullName() const { return TextAt(kFullName, 30); }
+  void SetFullName(std::string_view text) { SetTextAt(kFullName, 30, text); }
+  int64_t Score() const { return Int64At(kScore); }
+  void SetScore(int64_t v) { SetInt64At(kScore, v); }
 };
 
 inline constexpr int kTopTenRanks = 10;
+
+// The ten entries of the top-ten page side by side, rank r at 38 (r - 1), as the file holds them.
+using TopTenList = RecordBytes<38 * kTopTenRanks>;
 
 }  // namespace kvmaint

@@ -45,6 +45,15 @@ inline constexpr PageField kDailyRecordNumber{kDayLineOffset, 17, 4};
 inline constexpr PageField kDailyName{kDayLineOffset, 28, 30};
 inline constexpr PageField kDailyScore{kDayLineOffset, 65, 10};
 
+// How the console names the fields; a day's fields are named "DAY 03 " and the column's label.
+inline constexpr std::string_view kAllTimeNameLabel = "ALL-TIME CHAMPION NAME";
+inline constexpr std::string_view kAllTimeScoreLabel = "ALL-TIME CHAMPION SCORE";
+inline constexpr std::string_view kLastMonthNameLabel = "LAST MONTHS CHAMPION NAME";
+inline constexpr std::string_view kLastMonthScoreLabel = "LAST MONTHS CHAMPION SCORE";
+inline constexpr std::string_view kDailyRecordNumberLabel = "RECORD NUMBER";
+inline constexpr std::string_view kDailyNameLabel = "FULL NAME";
+inline constexpr std::string_view kDailyScoreLabel = "SCORE";
+
 }  // namespace champion_page
 
 // Fills the page with the champion page's template: every text but the values in the brackets.

@@ -6,6 +6,9 @@
 
 namespace kvmaint {
 
+// The three page kinds, told apart by the word in line 1.
+enum class PageKind { kUser, kChampion, kTopTen };
+
 // A field's place on a page: its line (for a per-day or per-rank field, the offset added to the
 // day or rank), first column (1-based) and width.
 struct PageField {
@@ -36,9 +39,14 @@ class ExchangePage {
   std::string_view Line(int line) const;
   // The line as the page file holds it: its 78 columns and CR LF.
   std::string FileLine(int line) const;
+  // For a line read from a file: the column (79 or more) of its first character other than a
+  // blank past the 78 the page keeps, or 0. SetPageLine makes it 0.
+  int Overflow(int line) const { return overflow_[static_cast<size_t>(line - 1)]; }
+  void SetOverflow(int line, int column) { overflow_[static_cast<size_t>(line - 1)] = column; }
 
  private:
   std::array<std::array<char, kColumns>, kLines> lines_;
+  std::array<int, kLines> overflow_{};
 };
 
 inline const std::string kDashLine(78, '-');

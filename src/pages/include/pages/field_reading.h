@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pages/exchange_page.h"
+#include "pages/page_fields.h"
 
 namespace kvmaint {
 
@@ -20,6 +21,8 @@ class FieldReader {
   int16_t Int16(int line, int column, int width);
   int64_t Score(int line, int column, int width);
   int16_t Flag(int line, int column) const;
+  // The field's page text, read by the import's rules for its type, into the record.
+  void Read(const FieldSpec& field, std::span<uint8_t> record);
 
   // A field whose number did not fit: its page line and its text, trimmed.
   struct Misfit {

@@ -10,8 +10,6 @@
 
 namespace kvmaint {
 
-enum class PageKind { kUser, kChampion, kTopTen };
-
 // Lines a page of the kind has.
 int PageLines(PageKind kind);
 

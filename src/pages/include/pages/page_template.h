@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pages/exchange_page.h"
 
@@ -15,5 +18,8 @@ void FillPageTemplate(ExchangePage& page, std::span<const std::string_view> head
 // on line d + line_offset.
 void FillDayRows(ExchangePage& page, std::string_view first_day_row, int number_column,
                  int line_offset);
+
+// Puts every field of the kind into the page from the record bytes (see PageFields).
+void PutPageFields(ExchangePage& page, PageKind kind, std::span<const uint8_t> record);
 
 }  // namespace kvmaint

@@ -40,6 +40,10 @@ inline constexpr int kNameWidth = 30;
 inline constexpr int kScoreColumn = 55;
 inline constexpr int kScoreWidth = 10;
 
+// A rank's fields are named by its label ("1ST", "10TH") and these.
+inline constexpr std::string_view kNameLabel = "FULL NAME";
+inline constexpr std::string_view kScoreLabel = "SCORE";
+
 }  // namespace top_ten_page
 
 // Fills the page with the top-ten page's template: every text but the values in the brackets.

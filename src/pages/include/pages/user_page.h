@@ -42,12 +42,13 @@ inline constexpr std::string_view kDayRow =
 inline constexpr int kDayLineOffset = 21;
 inline constexpr int kDayNumberColumn = 5;
 
-inline constexpr PageField kRecordNumber{10, 33, 3};
-inline constexpr PageField kRecordNumberRead{10, 33, 4};  // read over the closing bracket
+// Numbers up to 999 fit the bracket; larger ones run over its closing bracket and the dash
+// after it, so the import reads all five columns.
+inline constexpr PageField kRecordNumber{10, 33, 5};
 inline constexpr PageField kFullName{11, 33, 30};
 inline constexpr PageField kMonthlyWins{12, 33, 7};
 inline constexpr PageField kMonthlyLosses{13, 33, 7};
-inline constexpr PageField kDaysPlayed{14, 33, 2};  // two columns inside a five-column bracket
+inline constexpr PageField kDaysPlayed{14, 33, 5};
 inline constexpr PageField kLastPlayDate{15, 33, 10};
 inline constexpr PageField kExtraDaysPlayedToday{16, 33, 2};
 inline constexpr PageField kWinsForMonth{17, 33, 2};
@@ -55,6 +56,20 @@ inline constexpr PageField kHandsPlayed{kDayLineOffset, 19, 2};
 inline constexpr PageField kHandsAllowed{kDayLineOffset, 34, 2};
 inline constexpr PageField kPlayedToday{kDayLineOffset, 51, 1};
 inline constexpr PageField kDailyScore{kDayLineOffset, 66, 7};
+
+// How the console names the fields, after the page's own labels; a day's fields are named
+// "DAY 03 " and the column's label.
+inline constexpr std::string_view kFullNameLabel = "FULL NAME";
+inline constexpr std::string_view kMonthlyWinsLabel = "MONTHLY WINS";
+inline constexpr std::string_view kMonthlyLossesLabel = "MONTHLY LOSSES";
+inline constexpr std::string_view kDaysPlayedLabel = "DAY'S PLAYED";
+inline constexpr std::string_view kLastPlayDateLabel = "LAST PLAY DATE";
+inline constexpr std::string_view kExtraDaysPlayedTodayLabel = "EXTRA DAYS PLAYED TODAY";
+inline constexpr std::string_view kWinsForMonthLabel = "WINS FOR MONTH";
+inline constexpr std::string_view kHandsPlayedLabel = "HANDS PLAYED";
+inline constexpr std::string_view kHandsAllowedLabel = "HANDS ALLOWED";
+inline constexpr std::string_view kPlayedTodayLabel = "PLAYED TODAY";
+inline constexpr std::string_view kDailyScoreLabel = "DAILY SCORE";
 
 }  // namespace user_page
 

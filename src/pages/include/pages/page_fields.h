@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pages/exchange_page.h"
+
+namespace kvmaint {
+
+// How a field's value is held in its record and written on the page.
+enum class FieldType {
+  kNumber,     // 16-bit, FormatTrimmedNumber
+  kTwoDigits,  // 16-bit, FormatTwoDigits
+  kFlag,       // 16-bit, FormatFlag
+  kName,       // 30 characters, all of them shown; upper-cased on the way in
+  kDate,       // 10 characters, shown trimmed; taken as typed
+  kScore,      // 64-bit count of ten-thousandths, FormatScore
+};
+
+// One bracketed field of a page, and where its value lies in the page's record bytes: the user
+// record, the champion record, or the ten top-ten entries side by side (TopTenList).
+struct FieldSpec {
+  std::string label;  // as the console names it: "MONTHLY WINS", "DAY 03 HANDS PLAYED", "2ND SCORE"
+  PageField place;
+  FieldType type;
+  size_t offset;
+};
+
+// Every field of a page kind but the user page's record number, in page order.
+const std::vector<FieldSpec>& PageFields(PageKind kind);
+
+// The field's value as stored in the record.
+std::span<const uint8_t> ValueBytes(const FieldSpec& field, std::span<const uint8_t> record);
+// The text EXPORT makes of the stored value, before it is cut to the field. A CR, LF or Ctrl-Z
+// of a stored text becomes a blank: on the page it would end the line, or the file.
+std::string ExportText(const FieldSpec& field, std::span<const uint8_t> record);
+// The field's columns as EXPORT leaves them: that text, cut to the field and blank-padded.
+std::string PageText(const FieldSpec& field, std::span<const uint8_t> record);
+// Whether a stored text holds a CR, LF or Ctrl-Z byte.
+bool HoldsLineBreakBytes(const FieldSpec& field, std::span<const uint8_t> record);
+// The stored value as the console tells it: the number, or the text in quotes without its
+// trailing blanks and NULs.
+std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record);
+
+}  // namespace kvmaint
