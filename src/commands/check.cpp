@@ -44,6 +44,10 @@ bool HoldsLowerCase(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+std::string Counted(int64_t count, Noun noun) {
+  return std::to_string(count) + " " + std::string(count == 1 ? noun.one : noun.many);
+}
+
 // Record numbers as the report gives them: runs joined ("#5-#9"), at most a line's worth.
 std::string RecordList(const std::vector<int>& numbers) {
   constexpr size_t kShownRuns = 8;
@@ -157,7 +161,7 @@ FileShape ShapeOf(Session& session, Report& report, const std::string& name, siz
 }
 
 void TellShape(Console& console, const FileShape& shape, std::string_view name,
-               std::string_view role, std::string_view unit) {
+               std::string_view role, Noun unit) {
   std::string line = std::string(name) + "  " + std::string(role) + ": ";
   if (!shape.present) {
     line += kMissing;
@@ -165,7 +169,7 @@ void TellShape(Console& console, const FileShape& shape, std::string_view name,
     line += kNotRead;
   } else {
     line += std::to_string(shape.size) + " " + std::string(kBytes) + ", " +
-            std::to_string(shape.records) + " " + std::string(unit);
+            Counted(shape.records, unit);
     if (shape.partial_bytes > 0) {
       line += ", " + std::to_string(shape.partial_bytes) + " " + std::string(kBytesOfAPartial);
     }
@@ -300,7 +304,8 @@ void CompareBackup(Session& session, Report& report, const FileShape& shape,
   if (!read || count == 0) {
     return;
   }
-  std::string text = kBackupFile + " " + std::string(kBackupHoldsHead) + std::to_string(count) +
+  std::string text = kBackupFile + " " + std::string(kBackupHoldsHead) +
+                     Counted(static_cast<int64_t>(count), kPlayersUnit) +
                      std::string(kBackupHoldsMiddle);
   for (size_t i = 0; i < gone.size(); ++i) {
     text += (i == 0 ? "" : ", ") + gone[i];

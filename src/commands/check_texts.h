@@ -20,8 +20,14 @@ inline constexpr std::string_view kTopTenRole = "Top-Ten File";
 inline constexpr std::string_view kMissing = "Missing";
 inline constexpr std::string_view kNotRead = "Cannot Be Read";
 inline constexpr std::string_view kBytes = "Bytes";
-inline constexpr std::string_view kRecordsUnit = "Records";
-inline constexpr std::string_view kEntriesUnit = "Entries";
+// A count and its noun, the noun's singular for 1: "1 Record", "40 Records".
+struct Noun {
+  std::string_view one;
+  std::string_view many;
+};
+inline constexpr Noun kRecordsUnit{"Record", "Records"};
+inline constexpr Noun kEntriesUnit{"Entry", "Entries"};
+inline constexpr Noun kPlayersUnit{"Player", "Players"};
 inline constexpr std::string_view kBytesOfAPartial = "Bytes Of A Partial Last Record";
 
 inline constexpr std::string_view kAttentionMark = "Needs Attention: ";
@@ -58,9 +64,10 @@ inline constexpr std::string_view kMissingChampion = "Is Missing.";
 inline constexpr std::string_view kMissingTopTen = "Is Missing.";
 inline constexpr std::string_view kChampionNotOne = "Does Not Hold Exactly One Whole Record.";
 inline constexpr std::string_view kTopTenNotWhole = "Does Not Hold Whole Entries.";
-// kBackupFile + " " + kBackupHoldsHead + "<n>" + kBackupHoldsMiddle + names + kBackupHoldsTail
+// kBackupFile + " " + kBackupHoldsHead + "<n> Player(s)" + kBackupHoldsMiddle + names +
+// kBackupHoldsTail
 inline constexpr std::string_view kBackupHoldsHead = "Holds ";
-inline constexpr std::string_view kBackupHoldsMiddle = " Players KARVELON.DAT Does Not: ";
+inline constexpr std::string_view kBackupHoldsMiddle = " KARVELON.DAT Does Not: ";
 inline constexpr std::string_view kBackupHoldsTail = " (RESTORE Would Bring Them Back).";
 inline constexpr std::string_view kYesterdayHead = "Records ";
 inline constexpr std::string_view kYesterdayTail =
