@@ -44,6 +44,17 @@ bool HoldsLowerCase(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// " And 12 More", appended piece by piece (see RecordList).
+std::string AndMore(size_t count) {
+  std::string text(" ");
+  text += kAndMore;
+  text += " ";
+  text += std::to_string(count);
+  text += " ";
+  text += kMoreRecords;
+  return text;
+}
+
 std::string Counted(int64_t count, Noun noun) {
   return std::to_string(count) + " " + std::string(count == 1 ? noun.one : noun.many);
 }
@@ -59,7 +70,9 @@ std::string RecordList(const std::vector<int>& numbers) {
     while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) {
       ++j;
     }
-    text += (runs == 0 ? "#" : ", #") + std::to_string(numbers[i]);
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a char* + string sum.
+    text += runs == 0 ? "#" : ", #";
+    text += std::to_string(numbers[i]);
     if (j > i) {
       text += "-#" + std::to_string(numbers[j]);
     }
@@ -67,8 +80,7 @@ std::string RecordList(const std::vector<int>& numbers) {
     i = j + 1;
   }
   if (i < numbers.size()) {
-    text += " " + std::string(kAndMore) + " " + std::to_string(numbers.size() - i) + " " +
-            std::string(kMoreRecords);
+    text += AndMore(numbers.size() - i);
   }
   return text;
 }
@@ -308,11 +320,11 @@ void CompareBackup(Session& session, Report& report, const FileShape& shape,
                      Counted(static_cast<int64_t>(count), kPlayersUnit) +
                      std::string(kBackupHoldsMiddle);
   for (size_t i = 0; i < gone.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + gone[i];
+    text += i == 0 ? "" : ", ";
+    text += gone[i];
   }
   if (count > gone.size()) {
-    text += " " + std::string(kAndMore) + " " + std::to_string(count - gone.size()) + " " +
-            std::string(kMoreRecords);
+    text += AndMore(count - gone.size());
   }
   report.Note(text + std::string(kBackupHoldsTail));
 }

@@ -128,7 +128,8 @@ void TellNames(Console& console, std::string_view head, const std::vector<std::s
     line += kNone;
   }
   for (size_t i = 0; i < names.size() && i < kShownNames; ++i) {
-    line += (i == 0 ? "" : ", ") + Shown(console, names[i]);
+    line += i == 0 ? "" : ", ";
+    line += Shown(console, names[i]);
   }
   if (names.size() > kShownNames) {
     line += std::string(kAndMore) + std::to_string(names.size() - kShownNames) + std::string(kMore);
