@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "data/data_file_state.h"
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
@@ -77,22 +78,27 @@ std::optional<std::string> Refusal(FileSystem& fs, const std::string& name,
   return std::nullopt;
 }
 
-// One file's names, record by record (trimmed), and what it is now.
+// One file's names, record by record (trimmed), each record's digest, and what it is now.
 struct UserFileView {
   FileInfo info;
   std::vector<std::string> names;
+  std::vector<uint64_t> digests;
 };
 
 UserFileView ReadNames(FileSystem& fs, const std::string& name) {
   RecordFile records(fs, name, kUserRecordLength, OpenMode::kReadOnly);
-  UserFileView view{records.file().Info(), {}};
+  UserFileView view{records.file().Info(), {}, {}};
   const int16_t count = records.Count();
   view.names.reserve(static_cast<size_t>(count));
+  view.digests.reserve(static_cast<size_t>(count));
   RecordScanner scanner(records);
   UserRecord user;
   for (int n = 1; n <= count; ++n) {
     scanner.Read(n, user);
     view.names.emplace_back(TrimBlanksAndNuls(user.FullName()));
+    ContentDigest digest;
+    digest.Add(user.bytes());
+    view.digests.push_back(digest.Value());
   }
   records.Close();
   return view;
@@ -149,7 +155,7 @@ void TellWhatChanges(Console& console, const UserFileView& backup, const UserFil
   size_t differing = std::max(backup.names.size(), users.names.size()) -
                      std::min(backup.names.size(), users.names.size());
   for (size_t i = 0; i < std::min(backup.names.size(), users.names.size()); ++i) {
-    differing += backup.names[i] != users.names[i] ? 1u : 0u;
+    differing += backup.digests[i] != users.digests[i] ? 1u : 0u;
   }
   WriteLine(console, std::to_string(differing) + std::string(kDiffering));
   WriteLine(console);
