@@ -212,6 +212,8 @@ void TellKeptLeftovers(Session& session) {
 void RestoreBackup(Session& session, std::string_view /*argument*/) {
   Console& console = session.console;
   FileSystem& fs = session.fs;
+  // First, since a restore killed between its renames leaves no KARVELON.OLD, only this.
+  TellKeptLeftovers(session);
   for (auto [name, missing] : {std::pair{kBackupFile, kNotFound}, {kUserFile, kUserFileNotFound}}) {
     if (std::optional<std::string> refusal = Refusal(fs, name, missing)) {
       Tell(console, *refusal);
@@ -222,7 +224,6 @@ void RestoreBackup(Session& session, std::string_view /*argument*/) {
   // Both names are replaced by a rename: each must be writable by the one who runs the tool.
   fs.CheckWritable(kBackupFile);
   fs.CheckWritable(kUserFile);
-  TellKeptLeftovers(session);
 
   const UserFileView backup = ReadNames(fs, kBackupFile);
   const UserFileView users = ReadNames(fs, kUserFile);
