@@ -187,13 +187,14 @@ void ExchangeFiles(FileSystem& fs) {
     std::string former_file;
     try {
       KeepFormerUserFile(fs, kUserFile, former_file);
+      fs.Rename(kBackupFile, kUserFile);
     } catch (...) {
+      // The user file still stands under its name: its second one would only be a leftover.
       if (!former_file.empty()) {
         RemoveQuietly(fs, former_file);
       }
       throw;
     }
-    fs.Rename(kBackupFile, kUserFile);
     // From here on a failure leaves the former user file under its temporary name, where every
     // later run names it and keeps it.
     fs.Rename(former_file, kBackupFile);
