@@ -1,0 +1,424 @@
+// RESTORE exchanges the backup and the user file: it undoes the last deletion, and a second
+// RESTORE undoes the first.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/data_files.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::Banner;
+using testing::Bytes;
+using testing::FaultyFileSystem;
+using testing::kUnprivilegedUser;
+using testing::Lines;
+using testing::MakeUser;
+using testing::RunBinary;
+using testing::RunInProcess;
+using testing::RunResult;
+using testing::TempFolder;
+
+using Files = std::map<std::string, std::string>;
+
+const std::string kAborted = "Restore Aborted, Nothing Changed.";
+const std::string kQuestion = "Restore KARVELON.OLD As KARVELON.DAT [Y]es / [N]o";
+const std::string kKeptTail =
+    ", Left By An Interrupted Deletion: It May Hold The Only Copy Of A Backup.";
+
+std::string Players(const std::vector<std::string>& names) {
+  std::vector<UserRecord> users;
+  for (const std::string& name : names) {
+    users.push_back(MakeUser(name, static_cast<int>(users.size()) + 1));
+  }
+  return Bytes(users);
+}
+
+const std::string kFour = Players({"ANN LEE", "JOHN SMITH", "MARY JONES", "BOB KING"});
+
+void Put(const TempFolder& folder, const Files& files) {
+  for (const auto& [name, bytes] : files) {
+    folder.Write(name, bytes);
+  }
+}
+
+timespec Modified(const TempFolder& folder, const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(folder.PathOf(name).c_str(), &st), 0) << name;
+  return st.st_mtim;
+}
+
+void SetModified(const TempFolder& folder, const std::string& name, std::time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.PathOf(name).c_str(), times, 0), 0)
+      << std::strerror(errno);
+}
+
+std::string LocalTime(std::time_t seconds) {
+  std::tm local{};
+  char text[32];
+  ::localtime_r(&seconds, &local);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+ino_t Inode(const TempFolder& folder, const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(folder.PathOf(name).c_str(), &st), 0) << name;
+  return st.st_ino;
+}
+
+// What RESTORE shows before its question, with the files last changed at these times.
+std::string WhatChanges(int backup_records, std::time_t backup_time, int user_records,
+                        std::time_t user_time, const std::string& back, const std::string& gone,
+                        int differing) {
+  return Lines({"", "KARVELON.OLD: " + std::to_string(backup_records) +
+                        " Records, Last Changed " + LocalTime(backup_time),
+                "KARVELON.DAT: " + std::to_string(user_records) + " Records, Last Changed " +
+                    LocalTime(user_time),
+                "", "Back In KARVELON.DAT After The Restore: " + back,
+                "No Longer In KARVELON.DAT After The Restore: " + gone,
+                std::to_string(differing) +
+                    " Records At The Same Number Differ Between The Two Files.",
+                "", "Every Change Made To KARVELON.DAT Since The Deletion Will Be Undone.",
+                "Stop The Game Before You Answer, So That It Writes To Neither File.", "",
+                kQuestion});
+}
+
+const std::string kDone =
+    Lines({"", "KARVELON.OLD Has Been Restored As KARVELON.DAT.",
+           "The Former KARVELON.DAT Is Now KARVELON.OLD: RESTORE Again Undoes This Restore."});
+
+TEST(Restore, UndoesTheDeletionAndASecondRestoreUndoesTheFirst) {
+  TempFolder folder;
+  folder.Write(kUserFile, kFour);
+  ASSERT_EQ(RunBinary(folder.path(), {"delete", "john", "smith"}, "Y").status, 0);
+  const std::string deleted = folder.Read(kUserFile);
+  ASSERT_EQ(folder.Snapshot(), (Files{{kUserFile, deleted}, {kBackupFile, kFour}}));
+  // Times a day apart, so that a swap of the two shows.
+  const std::time_t backup_time = 1'700'000'000;
+  const std::time_t user_time = backup_time + 86'400 + 3'661;
+  SetModified(folder, kBackupFile, backup_time);
+  SetModified(folder, kUserFile, user_time);
+  const Files after_deletion = folder.Snapshot();
+  // JOHN SMITH was record 2: records 2 and 3 differ, record 4 is in the backup only.
+  const std::string shown = WhatChanges(4, backup_time, 3, user_time, "JOHN SMITH", "Nobody", 3);
+
+  for (const std::string keys : {"N", "n", "x\rq", ""}) {
+    SCOPED_TRACE("answered \"" + keys + "\"");
+    const RunResult declined = RunBinary(folder.path(), {"restore"}, keys);
+    EXPECT_EQ(declined.status, 0);
+    EXPECT_EQ(declined.err, "");
+    EXPECT_EQ(declined.out, Banner() + shown + Lines({"", kAborted}));
+    EXPECT_EQ(folder.Snapshot(), after_deletion);
+    for (const auto& [name, time] : {std::pair{kBackupFile, backup_time}, {kUserFile, user_time}}) {
+      const timespec now = Modified(folder, name);
+      EXPECT_TRUE(now.tv_sec == time && now.tv_nsec == 0) << name;
+    }
+  }
+
+  const RunResult restored = RunBinary(folder.path(), {"restore"}, "Y");
+  EXPECT_EQ(restored.status, 0);
+  EXPECT_EQ(restored.err, "");
+  EXPECT_EQ(restored.out, Banner() + shown + kDone);
+  EXPECT_EQ(folder.Snapshot(), (Files{{kUserFile, kFour}, {kBackupFile, deleted}}));
+
+  const RunResult again = RunBinary(folder.path(), {"restore"}, "y");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.out,
+            Banner() + WhatChanges(3, user_time, 4, backup_time, "Nobody", "JOHN SMITH", 3) + kDone);
+  EXPECT_EQ(folder.Snapshot(), after_deletion);
+}
+
+TEST(Restore, ShowsWhatChangesRecordByRecord) {
+  std::vector<std::string> many;
+  for (int i = 1; i <= 20; ++i) {
+    many.push_back("PLAYER " + std::to_string(i));
+  }
+  std::vector<UserRecord> scored = {MakeUser("ANN LEE", 1), MakeUser("JOHN SMITH", 2)};
+  std::string rescored = Bytes(scored);
+  scored[1].SetDailyScore(3, 1234);
+  struct Case {
+    const char* what;
+    std::string backup;
+    std::string users;
+    std::string back;
+    std::string gone;
+    int differing;
+  };
+  const Case cases[] = {
+      // A score the game wrote since the deletion is a change the restore undoes.
+      {"same players, one score differs", Bytes(scored), rescored, "Nobody", "Nobody", 1},
+      {"a screen of names, then a count", Players({"ANN LEE"}), Players(many), "ANN LEE",
+       "PLAYER 1, PLAYER 2, PLAYER 3, PLAYER 4, PLAYER 5, PLAYER 6, PLAYER 7, PLAYER 8, "
+       "PLAYER 9, PLAYER 10, PLAYER 11, PLAYER 12, PLAYER 13, PLAYER 14, PLAYER 15, PLAYER 16, "
+       "PLAYER 17, PLAYER 18 And 2 More",
+       20},
+      {"empty files", "", "", "Nobody", "Nobody", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    Put(folder, {{kBackupFile, c.backup}, {kUserFile, c.users}});
+    SetModified(folder, kBackupFile, 1'600'000'000);
+    SetModified(folder, kUserFile, 1'600'000'000);
+    const RunResult result = RunBinary(folder.path(), {"restore"}, "N");
+    EXPECT_EQ(result.out,
+              Banner() +
+                  WhatChanges(static_cast<int>(c.backup.size() / UserRecord::kSize), 1'600'000'000,
+                              static_cast<int>(c.users.size() / UserRecord::kSize), 1'600'000'000,
+                              c.back, c.gone, c.differing) +
+                  Lines({"", kAborted}));
+  }
+}
+
+// How a case makes its folder, beyond plain files.
+using Prepare = void (*)(const TempFolder&);
+
+void Symlink(const std::string& target, const std::string& path) {
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << std::strerror(errno);
+}
+
+// One record past the format's limit, as a file with holes.
+void Oversized(const TempFolder& folder, const std::string& name) {
+  folder.Write(name, "");
+  ASSERT_EQ(::truncate(folder.PathOf(name).c_str(), 32'768 * static_cast<off_t>(UserRecord::kSize)),
+            0);
+}
+
+TEST(Restore, RefusesWhatItCannotExchangeAndChangesNothing) {
+  struct Case {
+    const char* what;
+    Files files;
+    Prepare prepare;
+    std::string refusal;
+  };
+  const std::string three = Players({"ANN LEE", "JOHN SMITH", "MARY JONES"});
+  const Case cases[] = {
+      {"no backup", {{kUserFile, three}}, nullptr,
+       "KARVELON.OLD Not Found: There Is No Deletion To Undo."},
+      {"no user file", {{kBackupFile, three}}, nullptr,
+       "KARVELON.DAT Not Found: Nothing To Exchange The Backup With."},
+      {"backup not whole records", {{kBackupFile, three + "x"}, {kUserFile, three}}, nullptr,
+       "KARVELON.OLD Does Not Hold Whole Records."},
+      {"user file not whole records", {{kBackupFile, three}, {kUserFile, three.substr(1)}}, nullptr,
+       "KARVELON.DAT Does Not Hold Whole Records."},
+      {"backup over the limit", {{kUserFile, three}},
+       [](const TempFolder& folder) { Oversized(folder, kBackupFile); },
+       "KARVELON.OLD Holds More Than The 32767 Records Its Format Allows."},
+      {"user file over the limit", {{kBackupFile, three}},
+       [](const TempFolder& folder) { Oversized(folder, kUserFile); },
+       "KARVELON.DAT Holds More Than The 32767 Records Its Format Allows."},
+      {"backup a link", {{kUserFile, three}, {"SAVED.OLD", three}},
+       [](const TempFolder& folder) { Symlink("SAVED.OLD", folder.PathOf(kBackupFile)); },
+       "KARVELON.OLD Is A Link, Not A File Of Its Own."},
+      {"user file a link", {{kBackupFile, three}, {"GAME.DAT", three}},
+       [](const TempFolder& folder) { Symlink("GAME.DAT", folder.PathOf(kUserFile)); },
+       "KARVELON.DAT Is A Link, Not A File Of Its Own."},
+      {"user file a link to nothing", {{kBackupFile, three}},
+       [](const TempFolder& folder) { Symlink("NOWHERE.DAT", folder.PathOf(kUserFile)); },
+       "KARVELON.DAT Is A Link, Not A File Of Its Own."},
+      {"backup a folder", {{kUserFile, three}},
+       [](const TempFolder& folder) {
+         ASSERT_EQ(::mkdir(folder.PathOf(kBackupFile).c_str(), 0755), 0);
+       },
+       "KARVELON.OLD Is Not A Regular File."},
+      {"user file a folder", {{kBackupFile, three}},
+       [](const TempFolder& folder) {
+         ASSERT_EQ(::mkdir(folder.PathOf(kUserFile).c_str(), 0755), 0);
+       },
+       "KARVELON.DAT Is Not A Regular File."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    Put(folder, c.files);
+    if (c.prepare != nullptr) {
+      c.prepare(folder);
+    }
+    const Files before = folder.Snapshot();
+    // A question it should not ask would read this answer.
+    const RunResult result = RunBinary(folder.path(), {"restore"}, "Y");
+    testing::ExpectRun(result, {"", c.refusal, "", kAborted});
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+TEST(Restore, TakesFilesAtTheFormatsLimit) {
+  TempFolder folder;
+  folder.Write(kUserFile, Players({"ANN LEE"}));
+  folder.Write(kBackupFile, "");
+  ASSERT_EQ(::truncate(folder.PathOf(kBackupFile).c_str(),
+                       32'767 * static_cast<off_t>(UserRecord::kSize)),
+            0);
+  const RunResult result = RunBinary(folder.path(), {"restore"}, "Y");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("KARVELON.OLD: 32767 Records"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with(kDone)) << result.out;
+  EXPECT_EQ(folder.Read(kBackupFile), Players({"ANN LEE"}));
+}
+
+// As root, mode 444 stops nothing: the run drops to an ordinary user, who owns the files.
+TEST(Restore, AFileTheUserMayNotWriteIsAFailure) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to run the tool as another user";
+  }
+  for (const std::string& read_only : {kBackupFile, kUserFile}) {
+    SCOPED_TRACE(read_only);
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    Put(folder, {{kBackupFile, kFour}, {kUserFile, Players({"ANN LEE"})}});
+    for (const std::string& name : {kBackupFile, kUserFile}) {
+      ASSERT_EQ(::chown(folder.PathOf(name).c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+    }
+    ASSERT_EQ(::chmod(folder.PathOf(read_only).c_str(), 0444), 0);
+    const Files before = folder.Snapshot();
+    const RunResult result = RunBinary(folder.path(), {"restore"}, "Y", {}, kUnprivilegedUser);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, Banner());
+    EXPECT_EQ(result.err, "kvmaint: cannot write " + read_only + ": Permission denied\n");
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+TEST(Restore, NamesAndKeepsTheLeftoverOfAnInterruptedRun) {
+  const Files leftovers = {{"KARVELON.~OL", Players({"OLD PLAYER"})},
+                           {"Q7Z0P1MX.~OL", "the only copy of a backup"}};
+  const std::string kept = Lines({"", "Kept KARVELON.~OL" + kKeptTail, "",
+                                  "Kept Q7Z0P1MX.~OL" + kKeptTail});
+  struct Case {
+    const char* what;
+    Files files;
+    std::string out;  // after the Kept lines
+    Files after;
+  };
+  const std::string one = Players({"ANN LEE"});
+  const Case cases[] = {
+      {"and restores", {{kBackupFile, kFour}, {kUserFile, one}}, "", {{kBackupFile, one}, {kUserFile, kFour}}},
+      // What a restore killed between its renames leaves: the former user file under its
+      // temporary name only.
+      {"with no backup to restore", {{kUserFile, one}},
+       Lines({"", "KARVELON.OLD Not Found: There Is No Deletion To Undo.", "", kAborted}),
+       {{kUserFile, one}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    Put(folder, c.files);
+    Put(folder, leftovers);
+    const RunResult result = RunBinary(folder.path(), {"restore"}, "Y");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out.starts_with(Banner() + kept + c.out)) << result.out;
+    Files expected = leftovers;
+    expected.insert(c.after.begin(), c.after.end());
+    EXPECT_EQ(folder.Snapshot(), expected);
+  }
+}
+
+TEST(Restore, ExchangesTheFilesInEachWayTheFileSystemAllows) {
+  struct Case {
+    const char* what;
+    bool refuse_exchange;
+    bool refuse_links;
+    bool temporary_name;  // whether a second name for the user file exists at some moment
+    bool same_file;       // the former user file itself becomes the backup, not a copy
+  };
+  const Case cases[] = {
+      {"in one step", false, false, false, true},
+      {"through a hard link", true, false, true, true},
+      {"through a flushed copy", true, true, true, false},
+  };
+  const std::string one = Players({"ANN LEE"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    Put(folder, {{kBackupFile, kFour}, {kUserFile, one}});
+    const ino_t user_file = Inode(folder, kUserFile);
+    const ino_t backup = Inode(folder, kBackupFile);
+    bool temporary_seen = false;
+    FaultyFileSystem::Options options;
+    options.refuse_exchange = c.refuse_exchange;
+    options.refuse_links = c.refuse_links;
+    options.on_operation = [&](int) {
+      for (const auto& [name, bytes] : folder.Snapshot()) {
+        temporary_seen = temporary_seen || name.ends_with(".~OL");
+      }
+      EXPECT_TRUE(folder.Has(kUserFile) &&
+                  (folder.Read(kUserFile) == one || folder.Read(kUserFile) == kFour));
+    };
+    const RunResult result = RunInProcess(folder, {"restore"}, "y", options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out.ends_with(kDone)) << result.out;
+    EXPECT_EQ(folder.Snapshot(), (Files{{kBackupFile, one}, {kUserFile, kFour}}));
+    EXPECT_EQ(temporary_seen, c.temporary_name);
+    EXPECT_EQ(Inode(folder, kUserFile), backup);
+    EXPECT_EQ(Inode(folder, kBackupFile) == user_file, c.same_file);
+  }
+}
+
+// The game, or another program, changes a file between the question and the exchange.
+TEST(Restore, RefusesWhenAFileChangedWhileTheQuestionWaited) {
+  struct Case {
+    const char* what;
+    std::string name;  // the file changed
+    bool replaced;     // by a new file of the same bytes; else grown by a record
+  };
+  const Case cases[] = {
+      {"backup replaced", kBackupFile, true},
+      {"backup grown", kBackupFile, false},
+      {"user file replaced", kUserFile, true},
+      {"user file grown", kUserFile, false},
+  };
+  const Files files = {{kBackupFile, kFour}, {kUserFile, Players({"ANN LEE"})}};
+  // A declined run's operations end at the question: the next one comes after the answer.
+  TempFolder declined;
+  Put(declined, files);
+  const RunResult no = RunInProcess(declined, {"restore"}, "n");
+  const int after_answer = static_cast<int>(no.operations.size()) + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    Put(folder, files);
+    const size_t grown = files.at(c.name).size() + UserRecord::kSize;
+    FaultyFileSystem::Options options;
+    options.on_operation = [&](int n) {
+      if (n != after_answer) {
+        return;
+      }
+      if (c.replaced) {
+        folder.Write("NEW", files.at(c.name));
+        ASSERT_EQ(::rename(folder.PathOf("NEW").c_str(), folder.PathOf(c.name).c_str()), 0);
+      } else {
+        ASSERT_EQ(::truncate(folder.PathOf(c.name).c_str(), static_cast<off_t>(grown)), 0);
+      }
+    };
+    const RunResult result = RunInProcess(folder, {"restore"}, "y", options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              no.out.substr(0, no.out.size() - Lines({"", kAborted}).size()) +
+                  Lines({"", c.name + " Changed While Restoring, Nothing Changed. Run It Again."}));
+    Files expected = files;
+    expected[c.name] = folder.Read(c.name);
+    EXPECT_EQ(expected[c.name].size(), c.replaced ? files.at(c.name).size() : grown);
+    EXPECT_EQ(folder.Snapshot(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace kvmaint
