@@ -1,6 +1,6 @@
-// A deletion killed at any of its file operations must leave a complete user file, old or new,
-// and at most its two temporary files. The next deletion removes a half-built new user file,
-// but names and keeps a former one: it may be the only copy of the backup.
+// A deletion or a restore killed at any of its file operations must leave a complete user file,
+// old or new, and at most its temporary files. The next deletion removes a half-built new user
+// file, but names and keeps a former one: it may be the only copy of the backup.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,24 +41,24 @@ FaultyFileSystem::Options WithLinks(bool refuse_links) {
   return options;
 }
 
-// Runs "delete bob" in a child process that kills itself with SIGKILL just before its file
+// Runs the command in a child process that kills itself with SIGKILL just before its file
 // operation k, so that nothing of the command (nor of the test program) runs after that point.
 // `keys` answer the question, for a run that gets that far.
-int KillDeletionAt(const TempFolder& folder, int k, bool refuse_links, const std::string& keys) {
+int KillAt(const TempFolder& folder, const std::vector<std::string>& arguments, int k,
+           FaultyFileSystem::Options options, const std::string& keys) {
   pid_t pid = ::fork();
   if (pid < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
     return -1;
   }
   if (pid == 0) {
-    FaultyFileSystem::Options options = WithLinks(refuse_links);
     options.on_operation = [k](int n) {
       if (n == k) {
         ::raise(SIGKILL);
       }
     };
     try {
-      RunInProcess(folder, {"delete", "bob"}, keys, options);
+      RunInProcess(folder, arguments, keys, options);
     } catch (...) {
       // Whatever happened, the child must not go back into the test program.
     }
@@ -117,8 +117,8 @@ TEST_P(DeletionCrash, KilledAtAnyOperationLosesNoPlayerAndTheNextDeletionCleansU
     for (const auto& [name, bytes] : before) {
       folder.Write(name, bytes);
     }
-    const int status =
-        KillDeletionAt(folder, static_cast<int>(k), refuse_links, k > before_question ? "y" : "");
+    const int status = KillAt(folder, {"delete", "bob"}, static_cast<int>(k),
+                              WithLinks(refuse_links), k > before_question ? "y" : "");
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
 
     Files state = folder.Snapshot();
@@ -161,6 +161,74 @@ INSTANTIATE_TEST_SUITE_P(Links, DeletionCrash,
                          ::testing::Values(Setting{"HardLinks", false},
                                            Setting{"LinksRefused", true}),
                          [](const ::testing::TestParamInfo<Setting>& param) {
+                           return std::string(param.param.name);
+                         });
+
+struct RestoreSetting {
+  const char* name;
+  bool refuse_exchange;
+  bool refuse_links;
+};
+
+void PrintTo(const RestoreSetting& setting, std::ostream* out) {
+  *out << setting.name;
+}
+
+class RestoreCrash : public ::testing::TestWithParam<RestoreSetting> {};
+
+// Killed anywhere, a restore leaves one of the two versions as the user file and the other as
+// the backup or, between its renames, under the temporary name the next run names.
+TEST_P(RestoreCrash, KilledAtAnyOperationLeavesAUserFileAndLosesNeitherVersion) {
+  const std::string backup = OldUsers();
+  const std::string users = Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("CAROL", 3)});
+  const Files before = {{"KARVELON.DAT", users}, {"KARVELON.OLD", backup}};
+  FaultyFileSystem::Options options;
+  options.refuse_exchange = GetParam().refuse_exchange;
+  options.refuse_links = GetParam().refuse_links;
+  auto prepare = [&](const TempFolder& folder) {
+    for (const auto& [name, bytes] : before) {
+      folder.Write(name, bytes);
+    }
+  };
+
+  TempFolder clean;
+  prepare(clean);
+  const RunResult clean_run = RunInProcess(clean, {"restore"}, "y", options);
+  ASSERT_EQ(clean_run.status, 0) << clean_run.err;
+  ASSERT_EQ(clean.Snapshot(), (Files{{"KARVELON.DAT", backup}, {"KARVELON.OLD", users}}));
+  TempFolder declined;
+  prepare(declined);
+  const size_t before_question = RunInProcess(declined, {"restore"}, "n", options).operations.size();
+
+  for (size_t k = 1; k <= clean_run.operations.size(); ++k) {
+    SCOPED_TRACE("killed before operation " + std::to_string(k) + ": " +
+                 clean_run.operations[k - 1]);
+    TempFolder folder;
+    prepare(folder);
+    const int status =
+        KillAt(folder, {"restore"}, static_cast<int>(k), options, k > before_question ? "y" : "");
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+
+    Files state = folder.Snapshot();
+    ASSERT_EQ(state.count("KARVELON.DAT"), 1u) << "no user file";
+    const std::string now = state["KARVELON.DAT"];
+    EXPECT_TRUE(now == users || now == backup) << "a partial user file";
+    const std::string other = now == users ? backup : users;
+    bool other_kept = state.count("KARVELON.OLD") != 0 && state["KARVELON.OLD"] == other;
+    for (const auto& [name, bytes] : state) {
+      EXPECT_TRUE(name == "KARVELON.DAT" || name == "KARVELON.OLD" || name.ends_with(".~OL"))
+          << name << " left in the folder";
+      other_kept = other_kept || (name.ends_with(".~OL") && bytes == other);
+    }
+    EXPECT_TRUE(other_kept) << "one version is lost";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RestoreCrash,
+                         ::testing::Values(RestoreSetting{"Exchange", false, false},
+                                           RestoreSetting{"HardLink", true, false},
+                                           RestoreSetting{"Copy", true, true}),
+                         [](const ::testing::TestParamInfo<RestoreSetting>& param) {
                            return std::string(param.param.name);
                          });
 

@@ -31,10 +31,11 @@ constexpr std::string_view kReset = "'s Record Has Been Reset To Previous Day.";
 constexpr std::string_view kResetRefused = "Reset Aborted, Nothing Changed.";
 constexpr std::string_view kPageWritten = "Record Written, Now Use ";
 constexpr std::string_view kPagesWritten = "Record's Written, ";
+constexpr std::string_view kRestored = "Has Been Restored As KARVELON.DAT.";
 
 // The closing lines that say the work was done; none may follow a failure.
-constexpr std::string_view kSuccessTexts[] = {kUpdated, kDeleted, kReset, kPageWritten,
-                                              kPagesWritten};
+constexpr std::string_view kSuccessTexts[] = {kUpdated,      kDeleted,      kReset,
+                                              kPageWritten, kPagesWritten, kRestored};
 
 // The tool's temporary files end so; those of the first two kinds that a killed run left are
 // removed by the next run, a former user file is kept.
@@ -167,6 +168,12 @@ Files UserExportAmongLeftovers() {
           {"Q0X1W2E3.~TX", "half a page"}};
 }
 
+// The user file after a deletion of BOB, the backup before it.
+Files Restore() {
+  return {{"KARVELON.DAT", Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("CAROL", 3)})},
+          {"KARVELON.OLD", ThreePlayers()}};
+}
+
 Files Reset() {
   return {{"KARVELON.DAT", ThreePlayers()}, {"KARVELON.$$$", ThreePlayers(5)}};
 }
@@ -209,6 +216,7 @@ struct Command {
   bool refuse_links;
   std::string_view closing;  // the closing line of the clean run (a refusal writes nothing)
   PageChange edit = {};
+  bool refuse_exchange = false;
 };
 
 const Command kCommands[] = {
@@ -232,6 +240,9 @@ const Command kCommands[] = {
      true,
      kDeleted},
     {"DeleteAmongLeftovers", DeletionAmongLeftovers, {"delete", "bob"}, "y", false, kDeleted},
+    {"Restore", Restore, {"restore"}, "y", false, kRestored},
+    {"RestoreWithoutExchange", Restore, {"restore"}, "y", false, kRestored, {}, true},
+    {"RestoreWithoutExchangeOrLinks", Restore, {"restore"}, "y", true, kRestored, {}, true},
     {"Reset", Reset, {"reset", "bob"}, "y", false, kReset},
     {"ResetOverAnotherPlayer", ResetOverAnotherPlayer, {"reset", "bob"}, "", false, kResetRefused},
     {"ResetIntoMissingUserFile", ResetIntoMissingUserFile, {"reset", "bob"}, "y", false, kReset},
@@ -318,6 +329,24 @@ void ExpectToldFailure(const RunResult& result) {
   }
 }
 
+// A restore that fails after the backup took the user file's name leaves the former user file
+// under its temporary name only, where every later run names it and keeps it: the new files
+// but for that name.
+bool NewFilesWithTheBackupInWaiting(const Files& state, const Files& before, const Files& after) {
+  if (state.count("KARVELON.OLD") != 0) {
+    return false;
+  }
+  for (const auto& [name, bytes] : state) {
+    if (EndsWith(name, kKeptTemporary) && before.count(name) == 0) {
+      Files renamed = state;
+      renamed.erase(name);
+      renamed["KARVELON.OLD"] = bytes;
+      return renamed == after;
+    }
+  }
+  return false;
+}
+
 // The user file stands complete under its name, old or new, at every moment of a deletion.
 void ExpectCompleteUserFile(const TempFolder& folder, const std::string& old_bytes,
                             const std::string& new_bytes) {
@@ -396,10 +425,13 @@ class FaultInjection : public ::testing::TestWithParam<Command> {};
 TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
   const Command& command = GetParam();
   const Files fixture = command.fixture();
-  const bool is_deletion = command.arguments.front() == "delete";
+  // The commands that replace the user file by renames.
+  const bool is_deletion =
+      command.arguments.front() == "delete" || command.arguments.front() == "restore";
 
   FaultyFileSystem::Options clean_options;
   clean_options.refuse_links = command.refuse_links;
+  clean_options.refuse_exchange = command.refuse_exchange;
   TempFolder clean;
   TempFolder clean_private;
   Put(clean, fixture);
@@ -447,12 +479,15 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
     ExpectPrivatePageGone(private_folder, result);
 
     const Files state = WithoutLeftovers(StateAfterRun(folder, before), fixture);
+    const bool backup_in_waiting = NewFilesWithTheBackupInWaiting(state, before, after);
     for (const auto& [name, bytes] : state) {
       EXPECT_TRUE(!IsRemovableTemporary(name) &&
-                  (!EndsWith(name, kKeptTemporary) || fixture.count(name) != 0))
+                  (!EndsWith(name, kKeptTemporary) || fixture.count(name) != 0 ||
+                   backup_in_waiting))
           << name << " left behind";
     }
-    EXPECT_TRUE(state == before || state == after) << "the folder is in neither state";
+    EXPECT_TRUE(state == before || state == after || (backup_in_waiting && result.status == 1))
+        << "the folder is in neither state";
     if (is_deletion) {
       ExpectCompleteUserFile(folder, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
     }
