@@ -1,5 +1,5 @@
 // Every file a command writes is flushed before it is closed and before a rename puts it in
-// place, and a deletion flushes the folder after its renames: the order of the file operations
+// place, and a deletion and a restore flush the folder after their renames: the order of the file operations
 // of each writing command, as its clean run makes them.
 
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@ namespace {
 
 // The operations that order the data on the disk; lookups, reads and sizes are left out.
 const std::vector<std::string> kOrderingVerbs = {
-    "open ", "create ", "write ", "flush ", "close ", "rename ", "link ", "set the owner of "};
+    "open ",   "create ", "write ",           "flush ",   "close ",
+    "rename ", "link ",   "set the owner of ", "exchange "};
 
 // A temporary's name is "*" and its extension, whatever the rest of it is.
 std::string WithTemporariesNamedByKind(const std::string& operation) {
@@ -69,6 +70,7 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
     std::vector<std::string> arguments;
     bool refuse_links;
     std::vector<std::string> order;
+    bool refuse_exchange = false;
   };
   // The temporaries are made with an exclusive create and named in the log by the file they
   // stand for. The deletion reads the user file once more
@@ -127,6 +129,40 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
         "rename *.~DA to KARVELON.DAT",
         "rename *.~OL to KARVELON.OLD",
         "flush the folder ."}},
+      // The restore reads both files before its question and exchanges them after it.
+      {"restore",
+       {"restore"},
+       false,
+       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
+        "exchange KARVELON.OLD and KARVELON.DAT", "flush the folder ."}},
+      {"restore where the file system cannot exchange names",
+       {"restore"},
+       false,
+       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
+        "exchange KARVELON.OLD and KARVELON.DAT", "link KARVELON.DAT to *.~OL",
+        "rename KARVELON.OLD to KARVELON.DAT", "rename *.~OL to KARVELON.OLD",
+        "flush the folder ."},
+       true},
+      {"restore where the file system has neither exchange nor hard links",
+       {"restore"},
+       true,
+       {"open KARVELON.OLD",
+        "close KARVELON.OLD",
+        "open KARVELON.DAT",
+        "close KARVELON.DAT",
+        "exchange KARVELON.OLD and KARVELON.DAT",
+        "link KARVELON.DAT to *.~OL",
+        "open KARVELON.DAT",
+        "create KARVELON.OLD (temporary file *.~OL)",
+        "write KARVELON.OLD (temporary file *.~OL)",
+        "set the owner of KARVELON.OLD (temporary file *.~OL)",
+        "flush KARVELON.OLD (temporary file *.~OL)",
+        "close KARVELON.OLD (temporary file *.~OL)",
+        "close KARVELON.DAT",
+        "rename KARVELON.OLD to KARVELON.DAT",
+        "rename *.~OL to KARVELON.OLD",
+        "flush the folder ."},
+       true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -136,8 +172,12 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
     if (c.arguments.front() == "import") {
       ASSERT_EQ(RunInProcess(folder, {"export", "bob"}).status, 0);
     }
+    if (c.arguments.front() == "restore") {
+      folder.Write("KARVELON.OLD", ThreePlayers() + ThreePlayers());
+    }
     FaultyFileSystem::Options options;
     options.refuse_links = c.refuse_links;
+    options.refuse_exchange = c.refuse_exchange;
     // The answer only for a command that asks.
     const std::string keys = c.arguments.front() == "export" ? "" : "y";
     const RunResult run = RunInProcess(folder, c.arguments, keys, options);

@@ -75,7 +75,7 @@ TEST(FolderLock, EveryOtherWritingRunIsRefusedWhileADeletionWaitsAtItsQuestion) 
 
   const std::vector<std::string> commands[] = {
       {"export", "ann", "lee"}, {"export", "champion"},   {"export", "top-ten"}, {"import"},
-      {"reset", "ann", "lee"},  {"delete", "ann", "lee"},
+      {"reset", "ann", "lee"},  {"delete", "ann", "lee"}, {"restore"},
   };
   for (const std::vector<std::string>& command : commands) {
     SCOPED_TRACE(command.front() + " " + command.back());
@@ -104,6 +104,37 @@ TEST(FolderLock, EveryOtherWritingRunIsRefusedWhileADeletionWaitsAtItsQuestion) 
 
   // The lock went with the process.
   EXPECT_EQ(RunBinary(folder.path(), {"export", "ann", "lee"}).status, 0);
+}
+
+TEST(FolderLock, ARestoreWaitingAtItsQuestionKeepsEveryOtherWritingRunOut) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  folder.Write(kBackupFile, Players({"ANN LEE", "BOB KING"}));
+  const Files before = folder.Snapshot();
+
+  TerminalRun holder(folder.path(), {"restore"}, FreshTerminalSettings(), {});
+  ASSERT_TRUE(holder.started());
+  ASSERT_TRUE(holder.WaitFor("Restore KARVELON.OLD As KARVELON.DAT [Y]es / [N]o"))
+      << holder.shown();
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"restore"}, {"delete", "ann", "lee"}}) {
+    SCOPED_TRACE(command.front());
+    const RunResult second = RunBinary(folder.path(), command, "y");
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "");
+    EXPECT_TRUE(std::regex_search(second.out, std::regex(HolderLine(holder.pid(), "kvmaint restore") +
+                                                         "\r\n\r\n" + kBusyTail)))
+        << second.out;
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+
+  ASSERT_TRUE(holder.WaitForKeyMode());
+  holder.Type("y");
+  const int status = holder.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << holder.shown();
+  Files after = before;
+  std::swap(after[kUserFile], after[kBackupFile]);
+  EXPECT_EQ(folder.Snapshot(), after);
 }
 
 TEST(FolderLock, AnEditThatFindsTheFolderBusyKeepsThePageItWasGiven) {
