@@ -183,11 +183,15 @@ void RemoveQuietly(FileSystem& fs, const std::string& name) {
 // user file is first kept under a second name (a link, or a flushed copy), the backup is renamed
 // over it, and the second name becomes the backup.
 void ExchangeFiles(FileSystem& fs) {
-  if (!fs.Exchange(kBackupFile, kUserFile)) {
+  // The names as the folder stores them, taken while both exist: the backup's is free for a
+  // moment below, and would then come back in the tool's own case.
+  const std::string user_file = fs.StoredName(kUserFile);
+  const std::string backup_file = fs.StoredName(kBackupFile);
+  if (!fs.Exchange(backup_file, user_file)) {
     std::string former_file;
     try {
-      KeepFormerUserFile(fs, kUserFile, former_file);
-      fs.Rename(kBackupFile, kUserFile);
+      KeepFormerUserFile(fs, user_file, former_file);
+      fs.Rename(backup_file, user_file);
     } catch (...) {
       // The user file still stands under its name: its second one would only be a leftover.
       if (!former_file.empty()) {
@@ -197,7 +201,7 @@ void ExchangeFiles(FileSystem& fs) {
     }
     // From here on a failure leaves the former user file under its temporary name, where every
     // later run names it and keeps it.
-    fs.Rename(former_file, kBackupFile);
+    fs.Rename(former_file, backup_file);
   }
   fs.SyncFolder();
 }

@@ -45,6 +45,8 @@ class FaultyFileSystem : public FileSystem {
   void SyncFolder() override;
   std::vector<std::string> ListFolder() override;
   std::unique_ptr<FileSystem> OpenFolder(const std::string& path) override;
+  // Not counted: the lookup of a name, as the wrapped file system answers it.
+  std::string StoredName(const std::string& name) override { return inner_->StoredName(name); }
 
   int operations() const { return state_->count; }
   // "open KARVELON.DAT", "write EXPORT.~TX", ... one a counted operation.
