@@ -198,7 +198,8 @@ TEST_P(RestoreCrash, KilledAtAnyOperationLeavesAUserFileAndLosesNeitherVersion) 
   ASSERT_EQ(clean.Snapshot(), (Files{{"KARVELON.DAT", backup}, {"KARVELON.OLD", users}}));
   TempFolder declined;
   prepare(declined);
-  const size_t before_question = RunInProcess(declined, {"restore"}, "n", options).operations.size();
+  const size_t before_question =
+      RunInProcess(declined, {"restore"}, "n", options).operations.size();
 
   for (size_t k = 1; k <= clean_run.operations.size(); ++k) {
     SCOPED_TRACE("killed before operation " + std::to_string(k) + ": " +

@@ -34,7 +34,7 @@ constexpr std::string_view kPagesWritten = "Record's Written, ";
 constexpr std::string_view kRestored = "Has Been Restored As KARVELON.DAT.";
 
 // The closing lines that say the work was done; none may follow a failure.
-constexpr std::string_view kSuccessTexts[] = {kUpdated,      kDeleted,      kReset,
+constexpr std::string_view kSuccessTexts[] = {kUpdated,     kDeleted,      kReset,
                                               kPageWritten, kPagesWritten, kRestored};
 
 // The tool's temporary files end so; those of the first two kinds that a killed run left are
@@ -481,9 +481,8 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
     const Files state = WithoutLeftovers(StateAfterRun(folder, before), fixture);
     const bool backup_in_waiting = NewFilesWithTheBackupInWaiting(state, before, after);
     for (const auto& [name, bytes] : state) {
-      EXPECT_TRUE(!IsRemovableTemporary(name) &&
-                  (!EndsWith(name, kKeptTemporary) || fixture.count(name) != 0 ||
-                   backup_in_waiting))
+      EXPECT_TRUE(!IsRemovableTemporary(name) && (!EndsWith(name, kKeptTemporary) ||
+                                                  fixture.count(name) != 0 || backup_in_waiting))
           << name << " left behind";
     }
     EXPECT_TRUE(state == before || state == after || (backup_in_waiting && result.status == 1))

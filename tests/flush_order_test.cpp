@@ -1,6 +1,6 @@
 // Every file a command writes is flushed before it is closed and before a rename puts it in
-// place, and a deletion and a restore flush the folder after their renames: the order of the file operations
-// of each writing command, as its clean run makes them.
+// place, and a deletion and a restore flush the folder after their renames: the order of the file
+// operations of each writing command, as its clean run makes them.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ namespace {
 
 // The operations that order the data on the disk; lookups, reads and sizes are left out.
 const std::vector<std::string> kOrderingVerbs = {
-    "open ",   "create ", "write ",           "flush ",   "close ",
-    "rename ", "link ",   "set the owner of ", "exchange "};
+    "open ", "create ",           "write ",   "flush ", "close ", "rename ",
+    "link ", "set the owner of ", "exchange "};
 
 // A temporary's name is "*" and its extension, whatever the rest of it is.
 std::string WithTemporariesNamedByKind(const std::string& operation) {
@@ -146,21 +146,12 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
       {"restore where the file system has neither exchange nor hard links",
        {"restore"},
        true,
-       {"open KARVELON.OLD",
-        "close KARVELON.OLD",
-        "open KARVELON.DAT",
-        "close KARVELON.DAT",
-        "exchange KARVELON.OLD and KARVELON.DAT",
-        "link KARVELON.DAT to *.~OL",
-        "open KARVELON.DAT",
-        "create KARVELON.OLD (temporary file *.~OL)",
-        "write KARVELON.OLD (temporary file *.~OL)",
+       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
+        "exchange KARVELON.OLD and KARVELON.DAT", "link KARVELON.DAT to *.~OL", "open KARVELON.DAT",
+        "create KARVELON.OLD (temporary file *.~OL)", "write KARVELON.OLD (temporary file *.~OL)",
         "set the owner of KARVELON.OLD (temporary file *.~OL)",
-        "flush KARVELON.OLD (temporary file *.~OL)",
-        "close KARVELON.OLD (temporary file *.~OL)",
-        "close KARVELON.DAT",
-        "rename KARVELON.OLD to KARVELON.DAT",
-        "rename *.~OL to KARVELON.OLD",
+        "flush KARVELON.OLD (temporary file *.~OL)", "close KARVELON.OLD (temporary file *.~OL)",
+        "close KARVELON.DAT", "rename KARVELON.OLD to KARVELON.DAT", "rename *.~OL to KARVELON.OLD",
         "flush the folder ."},
        true},
   };

@@ -122,8 +122,9 @@ TEST(FolderLock, ARestoreWaitingAtItsQuestionKeepsEveryOtherWritingRunOut) {
     const RunResult second = RunBinary(folder.path(), command, "y");
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, "");
-    EXPECT_TRUE(std::regex_search(second.out, std::regex(HolderLine(holder.pid(), "kvmaint restore") +
-                                                         "\r\n\r\n" + kBusyTail)))
+    EXPECT_TRUE(std::regex_search(
+        second.out,
+        std::regex(HolderLine(holder.pid(), "kvmaint restore") + "\r\n\r\n" + kBusyTail)))
         << second.out;
     EXPECT_EQ(folder.Snapshot(), before);
   }

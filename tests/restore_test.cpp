@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "entry/entry.h"
+#include "platform/editor.h"
+#include "platform/failure.h"
+#include "platform/file_names.h"
+#include "support/fake_console.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 
@@ -85,17 +90,17 @@ ino_t Inode(const TempFolder& folder, const std::string& name) {
 std::string WhatChanges(int backup_records, std::time_t backup_time, int user_records,
                         std::time_t user_time, const std::string& back, const std::string& gone,
                         int differing) {
-  return Lines({"", "KARVELON.OLD: " + std::to_string(backup_records) +
-                        " Records, Last Changed " + LocalTime(backup_time),
-                "KARVELON.DAT: " + std::to_string(user_records) + " Records, Last Changed " +
-                    LocalTime(user_time),
-                "", "Back In KARVELON.DAT After The Restore: " + back,
-                "No Longer In KARVELON.DAT After The Restore: " + gone,
-                std::to_string(differing) +
-                    " Records At The Same Number Differ Between The Two Files.",
-                "", "Every Change Made To KARVELON.DAT Since The Deletion Will Be Undone.",
-                "Stop The Game Before You Answer, So That It Writes To Neither File.", "",
-                kQuestion});
+  return Lines(
+      {"",
+       "KARVELON.OLD: " + std::to_string(backup_records) + " Records, Last Changed " +
+           LocalTime(backup_time),
+       "KARVELON.DAT: " + std::to_string(user_records) + " Records, Last Changed " +
+           LocalTime(user_time),
+       "", "Back In KARVELON.DAT After The Restore: " + back,
+       "No Longer In KARVELON.DAT After The Restore: " + gone,
+       std::to_string(differing) + " Records At The Same Number Differ Between The Two Files.", "",
+       "Every Change Made To KARVELON.DAT Since The Deletion Will Be Undone.",
+       "Stop The Game Before You Answer, So That It Writes To Neither File.", "", kQuestion});
 }
 
 const std::string kDone =
@@ -139,8 +144,9 @@ TEST(Restore, UndoesTheDeletionAndASecondRestoreUndoesTheFirst) {
   const RunResult again = RunBinary(folder.path(), {"restore"}, "y");
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "");
-  EXPECT_EQ(again.out,
-            Banner() + WhatChanges(3, user_time, 4, backup_time, "Nobody", "JOHN SMITH", 3) + kDone);
+  EXPECT_EQ(
+      again.out,
+      Banner() + WhatChanges(3, user_time, 4, backup_time, "Nobody", "JOHN SMITH", 3) + kDone);
   EXPECT_EQ(folder.Snapshot(), after_deletion);
 }
 
@@ -209,35 +215,50 @@ TEST(Restore, RefusesWhatItCannotExchangeAndChangesNothing) {
   };
   const std::string three = Players({"ANN LEE", "JOHN SMITH", "MARY JONES"});
   const Case cases[] = {
-      {"no backup", {{kUserFile, three}}, nullptr,
+      {"no backup",
+       {{kUserFile, three}},
+       nullptr,
        "KARVELON.OLD Not Found: There Is No Deletion To Undo."},
-      {"no user file", {{kBackupFile, three}}, nullptr,
+      {"no user file",
+       {{kBackupFile, three}},
+       nullptr,
        "KARVELON.DAT Not Found: Nothing To Exchange The Backup With."},
-      {"backup not whole records", {{kBackupFile, three + "x"}, {kUserFile, three}}, nullptr,
+      {"backup not whole records",
+       {{kBackupFile, three + "x"}, {kUserFile, three}},
+       nullptr,
        "KARVELON.OLD Does Not Hold Whole Records."},
-      {"user file not whole records", {{kBackupFile, three}, {kUserFile, three.substr(1)}}, nullptr,
+      {"user file not whole records",
+       {{kBackupFile, three}, {kUserFile, three.substr(1)}},
+       nullptr,
        "KARVELON.DAT Does Not Hold Whole Records."},
-      {"backup over the limit", {{kUserFile, three}},
+      {"backup over the limit",
+       {{kUserFile, three}},
        [](const TempFolder& folder) { Oversized(folder, kBackupFile); },
        "KARVELON.OLD Holds More Than The 32767 Records Its Format Allows."},
-      {"user file over the limit", {{kBackupFile, three}},
+      {"user file over the limit",
+       {{kBackupFile, three}},
        [](const TempFolder& folder) { Oversized(folder, kUserFile); },
        "KARVELON.DAT Holds More Than The 32767 Records Its Format Allows."},
-      {"backup a link", {{kUserFile, three}, {"SAVED.OLD", three}},
+      {"backup a link",
+       {{kUserFile, three}, {"SAVED.OLD", three}},
        [](const TempFolder& folder) { Symlink("SAVED.OLD", folder.PathOf(kBackupFile)); },
        "KARVELON.OLD Is A Link, Not A File Of Its Own."},
-      {"user file a link", {{kBackupFile, three}, {"GAME.DAT", three}},
+      {"user file a link",
+       {{kBackupFile, three}, {"GAME.DAT", three}},
        [](const TempFolder& folder) { Symlink("GAME.DAT", folder.PathOf(kUserFile)); },
        "KARVELON.DAT Is A Link, Not A File Of Its Own."},
-      {"user file a link to nothing", {{kBackupFile, three}},
+      {"user file a link to nothing",
+       {{kBackupFile, three}},
        [](const TempFolder& folder) { Symlink("NOWHERE.DAT", folder.PathOf(kUserFile)); },
        "KARVELON.DAT Is A Link, Not A File Of Its Own."},
-      {"backup a folder", {{kUserFile, three}},
+      {"backup a folder",
+       {{kUserFile, three}},
        [](const TempFolder& folder) {
          ASSERT_EQ(::mkdir(folder.PathOf(kBackupFile).c_str(), 0755), 0);
        },
        "KARVELON.OLD Is Not A Regular File."},
-      {"user file a folder", {{kBackupFile, three}},
+      {"user file a folder",
+       {{kBackupFile, three}},
        [](const TempFolder& folder) {
          ASSERT_EQ(::mkdir(folder.PathOf(kUserFile).c_str(), 0755), 0);
        },
@@ -298,8 +319,8 @@ TEST(Restore, AFileTheUserMayNotWriteIsAFailure) {
 TEST(Restore, NamesAndKeepsTheLeftoverOfAnInterruptedRun) {
   const Files leftovers = {{"KARVELON.~OL", Players({"OLD PLAYER"})},
                            {"Q7Z0P1MX.~OL", "the only copy of a backup"}};
-  const std::string kept = Lines({"", "Kept KARVELON.~OL" + kKeptTail, "",
-                                  "Kept Q7Z0P1MX.~OL" + kKeptTail});
+  const std::string kept =
+      Lines({"", "Kept KARVELON.~OL" + kKeptTail, "", "Kept Q7Z0P1MX.~OL" + kKeptTail});
   struct Case {
     const char* what;
     Files files;
@@ -308,10 +329,14 @@ TEST(Restore, NamesAndKeepsTheLeftoverOfAnInterruptedRun) {
   };
   const std::string one = Players({"ANN LEE"});
   const Case cases[] = {
-      {"and restores", {{kBackupFile, kFour}, {kUserFile, one}}, "", {{kBackupFile, one}, {kUserFile, kFour}}},
+      {"and restores",
+       {{kBackupFile, kFour}, {kUserFile, one}},
+       "",
+       {{kBackupFile, one}, {kUserFile, kFour}}},
       // What a restore killed between its renames leaves: the former user file under its
       // temporary name only.
-      {"with no backup to restore", {{kUserFile, one}},
+      {"with no backup to restore",
+       {{kUserFile, one}},
        Lines({"", "KARVELON.OLD Not Found: There Is No Deletion To Undo.", "", kAborted}),
        {{kUserFile, one}}},
   };
@@ -368,6 +393,33 @@ TEST(Restore, ExchangesTheFilesInEachWayTheFileSystemAllows) {
     EXPECT_EQ(temporary_seen, c.temporary_name);
     EXPECT_EQ(Inode(folder, kUserFile), backup);
     EXPECT_EQ(Inode(folder, kBackupFile) == user_file, c.same_file);
+  }
+}
+
+class NoEditor : public Editor {
+ public:
+  void Edit(const std::string&) override { throw Failure("the restore runs no editor"); }
+};
+
+// A folder that a case-blind system filled: the files keep their own names in every way.
+TEST(Restore, KeepsTheNamesAsTheFolderStoresThem) {
+  const std::string one = Players({"ANN LEE"});
+  for (bool refuse_links : {false, true}) {
+    for (bool refuse_exchange : {false, true}) {
+      SCOPED_TRACE(std::string(refuse_exchange ? "without" : "with") + " exchange, " +
+                   (refuse_links ? "without" : "with") + " links");
+      TempFolder folder;
+      Put(folder, {{"karvelon.old", kFour}, {"Karvelon.Dat", one}});
+      FaultyFileSystem::Options options;
+      options.refuse_exchange = refuse_exchange;
+      options.refuse_links = refuse_links;
+      FaultyFileSystem fs(MakeCaseFoldingFileSystem(MakeRealFileSystem(folder.path())), options);
+      testing::FakeConsole console("y");
+      NoEditor editor;
+      EXPECT_EQ(RunKvmaint({"restore"}, fs, console, editor), 0) << console.err();
+      EXPECT_TRUE(console.out().ends_with(kDone)) << console.out();
+      EXPECT_EQ(folder.Snapshot(), (Files{{"karvelon.old", one}, {"Karvelon.Dat", kFour}}));
+    }
   }
 }
 
