@@ -407,7 +407,7 @@ TEST(DeleteUser, NamesAndKeepsAFormerUserFileThatAnInterruptedDeletionLeft) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   const std::string kept =
-      " Left By An Interrupted Deletion: It May Hold The Only Copy Of A Backup.";
+      " Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
   EXPECT_EQ(result.out,
             Banner() +
                 Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: ANN LEE",

@@ -42,7 +42,7 @@ using Files = std::map<std::string, std::string>;
 const std::string kAborted = "Restore Aborted, Nothing Changed.";
 const std::string kQuestion = "Restore KARVELON.OLD As KARVELON.DAT [Y]es / [N]o";
 const std::string kKeptTail =
-    ", Left By An Interrupted Deletion: It May Hold The Only Copy Of A Backup.";
+    ", Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
 
 std::string Players(const std::vector<std::string>& names) {
   std::vector<UserRecord> users;

@@ -35,10 +35,6 @@ constexpr std::string_view kNoLongerBelongs = " No Longer Belongs To ";
 // kUserFile + kChangedWhileDeleting
 constexpr std::string_view kChangedWhileDeleting =
     " Changed While Deleting, Nothing Changed. Run It Again.";
-// kKeptHead + "<name>" + kKeptTail
-constexpr std::string_view kKeptHead = "Kept ";
-constexpr std::string_view kKeptTail =
-    ", Left By An Interrupted Deletion: It May Hold The Only Copy Of A Backup.";
 
 // A run killed between its two renames leaves the former user file only under its temporary
 // name (kBackupInWaitingExtension): such a file is never removed, only named.
@@ -160,12 +156,6 @@ bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string
 }
 
 // Former user files left by deletions that were killed between their two renames.
-void TellKeptLeftovers(Session& session) {
-  for (const std::string& leftover : TemporaryFiles(session.fs, kBackupInWaitingExtension)) {
-    Tell(session.console, std::string(kKeptHead) + leftover + std::string(kKeptTail));
-  }
-}
-
 }  // namespace
 
 void DeleteUser(Session& session, std::string_view name) {

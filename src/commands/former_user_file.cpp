@@ -4,8 +4,24 @@
 #include <memory>
 
 #include "platform/file_names.h"
+#include "run/console_ops.h"
 
 namespace kvmaint {
+
+namespace {
+
+// kKeptHead + "<name>" + kKeptTail
+constexpr std::string_view kKeptHead = "Kept ";
+constexpr std::string_view kKeptTail =
+    ", Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
+
+}  // namespace
+
+void TellKeptLeftovers(Session& session) {
+  for (const std::string& leftover : TemporaryFiles(session.fs, kBackupInWaitingExtension)) {
+    Tell(session.console, std::string(kKeptHead) + leftover + std::string(kKeptTail));
+  }
+}
 
 // Streams `length` bytes of `source` from `from` into `target` at `to` through a fixed buffer.
 void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t length,

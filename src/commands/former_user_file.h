@@ -7,6 +7,7 @@
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "platform/file_system.h"
+#include "run/session.h"
 
 namespace kvmaint {
 
@@ -25,5 +26,9 @@ void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t len
 // link, or a flushed copy where the file system has no hard links. Either is a backup in
 // waiting (kBackupInWaitingExtension), never removed by a later run, only named.
 void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::string& former_file);
+
+// Names each backup in waiting that a killed run left, which may hold the only copy of a
+// backup: "Kept <name>, Left By An Interrupted Deletion Or Restore: ...". Never removes one.
+void TellKeptLeftovers(Session& session);
 
 }  // namespace kvmaint

@@ -46,9 +46,6 @@ constexpr std::string_view kWarning[] = {
     "Every Change Made To KARVELON.DAT Since The Deletion Will Be Undone.",
     "Stop The Game Before You Answer, So That It Writes To Neither File.",
 };
-constexpr std::string_view kKeptHead = "Kept ";
-constexpr std::string_view kKeptTail =
-    ", Left By An Interrupted Deletion: It May Hold The Only Copy Of A Backup.";
 constexpr std::string_view kDone[] = {
     "KARVELON.OLD Has Been Restored As KARVELON.DAT.",
     "The Former KARVELON.DAT Is Now KARVELON.OLD: RESTORE Again Undoes This Restore.",
@@ -204,12 +201,6 @@ void ExchangeFiles(FileSystem& fs) {
     fs.Rename(former_file, backup_file);
   }
   fs.SyncFolder();
-}
-
-void TellKeptLeftovers(Session& session) {
-  for (const std::string& leftover : TemporaryFiles(session.fs, kBackupInWaitingExtension)) {
-    Tell(session.console, std::string(kKeptHead) + leftover + std::string(kKeptTail));
-  }
 }
 
 }  // namespace
