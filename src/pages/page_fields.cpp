@@ -1,6 +1,7 @@
 #include "pages/page_fields.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "data/records.h"
 #include "data/text_rules.h"
@@ -181,8 +182,11 @@ bool HoldsLineBreakBytes(const FieldSpec& field, std::span<const uint8_t> record
   if (field.type != FieldType::kName && field.type != FieldType::kDate) {
     return false;
   }
-  const std::string_view text = TextOf(ValueBytes(field, record));
-  return std::any_of(text.begin(), text.end(), IsLineBreakByte);
+  bool found = false;
+  for (char c : TextOf(ValueBytes(field, record))) {
+    found = found || IsLineBreakByte(c);
+  }
+  return found;
 }
 
 std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record) {
@@ -198,6 +202,82 @@ std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record) {
     return FormatTrimmedNumber(Int16Of(ValueBytes(field, record)));
   }
   return ExportText(field, record);
+}
+
+namespace {
+
+bool IsSixteenBits(FieldType type) {
+  return type == FieldType::kNumber || type == FieldType::kTwoDigits || type == FieldType::kFlag;
+}
+
+// The length of ExportText, without making the text where that is cheap.
+size_t ExportTextLength(const FieldSpec& field, std::span<const uint8_t> record) {
+  switch (field.type) {
+    case FieldType::kName:
+      return ValueSize(field.type);
+    case FieldType::kDate:
+      return TrimBlanksAndNuls(TextOf(ValueBytes(field, record))).size();
+    default:
+      return ExportText(field, record).size();
+  }
+}
+
+}  // namespace
+
+PageLoss LossOnPage(const FieldSpec& field, std::span<const uint8_t> record) {
+  return {HoldsLineBreakBytes(field, record),
+          ExportTextLength(field, record) > static_cast<size_t>(field.place.width)};
+}
+
+PageLossScanner::PageLossScanner(PageKind kind, size_t stored_length) {
+  std::vector<std::pair<FieldType, int>> memo_kinds;
+  for (const FieldSpec& field : PageFields(kind)) {
+    if (field.offset >= stored_length) {
+      continue;
+    }
+    if (!IsSixteenBits(field.type)) {
+      others_.push_back(&field);
+      continue;
+    }
+    const std::pair<FieldType, int> memo_kind{field.type, field.place.width};
+    auto found = std::find(memo_kinds.begin(), memo_kinds.end(), memo_kind);
+    if (found == memo_kinds.end()) {
+      memo_kinds.push_back(memo_kind);
+      memos_.push_back(std::make_unique<uint8_t[]>(size_t{1} << 16));
+      std::fill_n(memos_.back().get(), size_t{1} << 16, kNotYetKnown);
+      found = memo_kinds.end() - 1;
+    }
+    numbers_.push_back(
+        {&field, field.offset, memos_[static_cast<size_t>(found - memo_kinds.begin())].get()});
+  }
+}
+
+PageLoss PageLossScanner::Of(std::span<const uint8_t> record) {
+  PageLoss loss;
+  for (const FieldSpec* field : others_) {
+    loss |= LossOnPage(*field, record);
+  }
+  auto value = [&record](const Number& number) {
+    return static_cast<size_t>(record[number.offset]) |
+           (static_cast<size_t>(record[number.offset + 1]) << 8);
+  };
+  // Without a branch for each field: one value not yet met sends the record the slow way.
+  uint8_t met = 0;
+  for (const Number& number : numbers_) {
+    met |= number.memo[value(number)];
+  }
+  if ((met & kNotYetKnown) != 0) {
+    met = 0;
+    for (const Number& number : numbers_) {
+      uint8_t& known = number.memo[value(number)];
+      if (known == kNotYetKnown) {
+        known = LossOnPage(*number.field, record).cut ? kCut : kWhole;
+      }
+      met |= known;
+    }
+  }
+  loss.cut = loss.cut || met == kCut;
+  return loss;
 }
 
 }  // namespace kvmaint

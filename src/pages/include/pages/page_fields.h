@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,5 +45,41 @@ bool HoldsLineBreakBytes(const FieldSpec& field, std::span<const uint8_t> record
 // The stored value as the console tells it: the number, or the text in quotes without its
 // trailing blanks and NULs.
 std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record);
+
+// Why a page cannot show a stored value as it is. EXPORT's notes and CHECK's findings both go by
+// this one rule, so that the two never disagree.
+struct PageLoss {
+  bool line_breaks = false;  // a text holding CR, LF or Ctrl-Z, which the page shows as blanks
+  bool cut = false;          // EXPORT's text of the value is wider than its field
+  explicit operator bool() const { return line_breaks || cut; }
+  PageLoss& operator|=(const PageLoss& other) {
+    line_breaks = line_breaks || other.line_breaks;
+    cut = cut || other.cut;
+    return *this;
+  }
+};
+PageLoss LossOnPage(const FieldSpec& field, std::span<const uint8_t> record);
+
+// LossOnPage over every field of a page kind that lies within the first `stored_length` bytes,
+// for many records one after another: a number's text, which depends on nothing but the
+// number, is made once for each value met rather than once for each record.
+class PageLossScanner {
+ public:
+  explicit PageLossScanner(PageKind kind, size_t stored_length = SIZE_MAX);
+  PageLoss Of(std::span<const uint8_t> record);
+
+ private:
+  static constexpr uint8_t kWhole = 0;
+  static constexpr uint8_t kCut = 1;
+  static constexpr uint8_t kNotYetKnown = 0x80;
+  struct Number {
+    const FieldSpec* field;
+    size_t offset;
+    uint8_t* memo;  // by the stored 16 bits: kWhole, kCut or kNotYetKnown
+  };
+  std::vector<const FieldSpec*> others_;
+  std::vector<Number> numbers_;
+  std::vector<std::unique_ptr<uint8_t[]>> memos_;  // one for each type and width
+};
 
 }  // namespace kvmaint
