@@ -74,13 +74,17 @@ class NameIndex {
     }
     slots_.assign(capacity, 0);
     keys_.reserve(records);
+    stored_.reserve(records);
     earlier_.reserve(records);
   }
 
-  // Adds the next record's name; an empty one is held by no one.
-  void Add(const NameKey& key) {
+  // Adds the next record's name, as stored and as its key; an empty one is held by no one.
+  void Add(std::string_view stored, const NameKey& key) {
     const auto index = static_cast<int32_t>(keys_.size());
     keys_.push_back(key);
+    stored_.emplace_back();
+    std::copy_n(stored.begin(), std::min(stored.size(), stored_.back().size()),
+                stored_.back().begin());
     earlier_.push_back(-1);
     if (key.length() == 0) {
       return;
@@ -94,6 +98,12 @@ class NameIndex {
   }
 
   size_t size() const { return keys_.size(); }
+  // Whether record `index` stores exactly these 30 bytes, and so has their key: most records
+  // of the other files are found so without a key made for them.
+  bool Stores(size_t index, std::string_view stored) const {
+    return index < stored_.size() && stored.size() == stored_[index].size() &&
+           std::memcmp(stored.data(), stored_[index].data(), stored.size()) == 0;
+  }
   const NameKey& key(size_t index) const { return keys_[index]; }
   // The record before `index` that holds its name, or -1.
   int32_t Earlier(size_t index) const { return earlier_[index]; }
@@ -114,17 +124,18 @@ class NameIndex {
   }
 
   std::vector<NameKey> keys_;
+  std::vector<std::array<char, 30>> stored_;
   std::vector<int32_t> earlier_;
   std::vector<int32_t> slots_;  // a record index + 1, 0 for none
   int repeats_ = 0;
 };
 
 bool HoldsLowerCase(std::string_view text) {
-  bool lower = false;
+  unsigned lower = 0;
   for (char c : text) {
-    lower = lower || (c >= 'a' && c <= 'z');
+    lower |= static_cast<unsigned>(static_cast<unsigned char>(c - 'a') <= 'z' - 'a');
   }
-  return lower;
+  return lower != 0;
 }
 
 // " And 12 More", appended piece by piece (see RecordList).
@@ -325,8 +336,9 @@ std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
   std::vector<int> unshown;
   const bool read =
       ScanUserFile(session, report, kUserFile, shape, [&](int n, std::span<const uint8_t> record) {
-        const NameKey key = KeyOf(NameOf(record));
-        names.Add(key);
+        const std::string_view stored = NameOf(record);
+        const NameKey key = KeyOf(stored);
+        names.Add(stored, key);
         if (key.length() == 0) {
           empty.push_back(n);
         }
@@ -395,9 +407,16 @@ void CompareBackup(Session& session, Report& report, const FileShape& shape,
                    const NameIndex& user_names) {
   std::vector<std::string> gone;
   size_t count = 0;
-  const bool read =
-      ScanUserFile(session, report, kBackupFile, shape, [&](int, std::span<const uint8_t> record) {
-        const NameKey key = KeyOf(NameOf(record));
+  const bool read = ScanUserFile(
+      session, report, kBackupFile, shape, [&](int n, std::span<const uint8_t> record) {
+        // A backup is mostly the user file with one record more: the same name at the same
+        // number, or at the number before, needs no look into the index.
+        const std::string_view stored = NameOf(record);
+        const auto at = static_cast<size_t>(n) - 1;
+        if (user_names.Stores(at, stored) || (at > 0 && user_names.Stores(at - 1, stored))) {
+          return;
+        }
+        const NameKey key = KeyOf(stored);
         if (key.length() > 0 && user_names.Last(key) < 0) {
           if (gone.size() < kShownNames) {
             gone.push_back(report.Text(key.view()));
@@ -430,7 +449,11 @@ void CompareYesterday(Session& session, Report& report, const FileShape& shape,
                                    if (static_cast<size_t>(n) > user_names.size()) {
                                      return;
                                    }
-                                   const NameKey then = KeyOf(NameOf(record));
+                                   const std::string_view stored = NameOf(record);
+                                   if (user_names.Stores(static_cast<size_t>(n) - 1, stored)) {
+                                     return;
+                                   }
+                                   const NameKey then = KeyOf(stored);
                                    const NameKey& now = user_names.key(static_cast<size_t>(n) - 1);
                                    if (then.length() > 0 && now.length() > 0 && !(then == now)) {
                                      differ.push_back(n);

@@ -72,14 +72,35 @@ class PageLossScanner {
   static constexpr uint8_t kWhole = 0;
   static constexpr uint8_t kCut = 1;
   static constexpr uint8_t kNotYetKnown = 0x80;
+  // What the rule said of each 16-bit value, for one type and width.
+  struct Memo {
+    std::unique_ptr<uint8_t[]> known;  // kWhole, kCut or kNotYetKnown, by the stored bits
+    uint16_t whole_from = 0;           // the values whole_from, whole_from + 1, ... (in 16
+    uint32_t whole_count = 0;          // bits) are known to be shown whole
+  };
   struct Number {
     const FieldSpec* field;
     size_t offset;
-    uint8_t* memo;  // by the stored 16 bits: kWhole, kCut or kNotYetKnown
+    uint8_t* known;
+    uint16_t whole_from;
+    uint32_t whole_count;
   };
+  // Four numbers side by side in the record, of one type and width: one 64-bit test tells
+  // whether all four lie among the values known to be shown whole.
+  struct Block {
+    size_t offset;     // of the first
+    uint64_t from;     // whole_from in each 16-bit lane
+    uint64_t outside;  // the bits a lane holds only for a value not known to be whole
+    size_t first;      // in numbers_
+  };
+  static Memo MakeMemo(const FieldSpec& field);
+  static bool Cut(const Number& number, std::span<const uint8_t> record);
+
   std::vector<const FieldSpec*> others_;
-  std::vector<Number> numbers_;
-  std::vector<std::unique_ptr<uint8_t[]>> memos_;  // one for each type and width
+  std::vector<Number> numbers_;  // by offset
+  std::vector<Block> blocks_;
+  std::vector<size_t> singles_;  // the numbers in no block
+  std::vector<Memo> memos_;      // one for each type and width
 };
 
 }  // namespace kvmaint
