@@ -97,6 +97,11 @@ class NameIndex {
     slot = index + 1;
   }
 
+  // Asks the processor for the name's slot ahead of Add, which then rarely waits for it.
+  void Prefetch(const NameKey& key) const {
+    __builtin_prefetch(&slots_[static_cast<size_t>(key.Hash()) & (slots_.size() - 1)]);
+  }
+
   size_t size() const { return keys_.size(); }
   // Whether record `index` stores exactly these 30 bytes, and so has their key: most records
   // of the other files are found so without a key made for them.
@@ -338,7 +343,7 @@ std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
       ScanUserFile(session, report, kUserFile, shape, [&](int n, std::span<const uint8_t> record) {
         const std::string_view stored = NameOf(record);
         const NameKey key = KeyOf(stored);
-        names.Add(stored, key);
+        names.Prefetch(key);
         if (key.length() == 0) {
           empty.push_back(n);
         }
@@ -352,6 +357,7 @@ std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
         if (loss.cut) {
           unshown.push_back(n);
         }
+        names.Add(stored, key);
       });
   if (!read) {
     return std::nullopt;
