@@ -8,6 +8,7 @@ goal is missed. Usage: bench/run.py [--runs N]
 """
 
 import argparse
+import filecmp
 import os
 import shutil
 import statistics
@@ -132,12 +133,20 @@ class Side:
 class Row:
     """A line of the table: a command, its reference and the most their ratio may be."""
 
-    def __init__(self, command, measured, reference_text, reference, goal):
+    def __init__(self, command, measured, reference_text, reference, goal, peak_limit_kib=None):
         self.command = command
         self.measured = measured
         self.reference_text = reference_text
         self.reference = reference
         self.goal = goal
+        # The most peak memory may be outright; without it, at most MEMORY_ALLOWANCE_KIB more
+        # than on one player.
+        self.peak_limit_kib = peak_limit_kib
+
+    def memory_missed(self, peak, small_peak):
+        if self.peak_limit_kib is not None:
+            return peak > self.peak_limit_kib
+        return peak - small_peak > MEMORY_ALLOWANCE_KIB
 
 
 def user_name(folder, number):
@@ -154,6 +163,7 @@ def make_folder(path, players, scratch):
     # The page of the first player, whose record number the page can carry at any size.
     Run([KVMAINT, "export", first], path, expect="Record Written").check(scratch)
     shutil.copyfile(os.path.join(path, "KARVELON.DAT"), os.path.join(path, "REFERENCE.DAT"))
+    shutil.copyfile(os.path.join(path, "KARVELON.DAT"), os.path.join(path, "MADE.DAT"))
     return first, last
 
 
@@ -167,6 +177,17 @@ def restore_after_delete(folder):
     backup = os.path.join(folder, "KARVELON.OLD")
     if os.path.exists(backup):
         os.replace(backup, os.path.join(folder, "KARVELON.DAT"))
+
+
+def with_backup(folder):
+    # The user file as it was made, and a backup of the same players: every file CHECK reads
+    # and RESTORE exchanges is full. The rows before leave the user file changed; a restore of
+    # two like files leaves both as they were, so they are copied only when they differ.
+    made = os.path.join(folder, "MADE.DAT")
+    for name in ("KARVELON.DAT", "KARVELON.OLD"):
+        path = os.path.join(folder, name)
+        if not os.path.exists(path) or not filecmp.cmp(made, path, shallow=False):
+            shutil.copyfile(made, path)
 
 
 def remove_copy(folder):
@@ -216,11 +237,27 @@ def rows_for(folder, first, last, players, keys):
                  setup=lambda: export_first(folder, first)),
             "flushed 308-byte write",
             Side([reference(FLUSHED_WRITE, "REFERENCE.DAT", "0")]), 2.0),
+        # Every player in the user file, yesterday's copy and the backup; the champion and
+        # top-ten files are missing, which is a note, so the check ends with status 0.
+        Row("check",
+            Side([tool("check", expect="Check Done: 0 Need Attention")],
+                 setup=lambda: with_backup(folder)),
+            "cat KARVELON.DAT KARVELON.$$$ KARVELON.OLD > /dev/null",
+            Side([reference(cat, "KARVELON.DAT", "KARVELON.$$$", "KARVELON.OLD")],
+                 setup=lambda: with_backup(folder)), 1.5, peak_limit_kib=8 * 1024),
+        # The two files are alike, so each run exchanges them back and the folder stays whole.
+        Row("restore, Y",
+            Side([tool("restore", keys=keys["yes"], expect="Has Been Restored")],
+                 setup=lambda: with_backup(folder)),
+            "cat KARVELON.OLD KARVELON.DAT > /dev/null",
+            Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")],
+                 setup=lambda: with_backup(folder)), 1.5),
     ]
 
 
 def measure(row, runs):
     """Medians of the command's and the reference's seconds."""
+    row.measured.prepare()
     for run in row.measured.runs:
         if run.expect:
             run.check(os.path.dirname(run.folder))
@@ -277,7 +314,7 @@ def main():
         misses = []
         if ratio > row.goal:
             misses.append("time")
-        if peak - small_peak > MEMORY_ALLOWANCE_KIB:
+        if row.memory_missed(peak, small_peak):
             misses.append("memory")
         missed = missed or bool(misses)
         result = "pass" if not misses else "FAIL (" + ", ".join(misses) + ")"
@@ -287,8 +324,11 @@ def main():
     print(f"The last player is record {FULL_FOLDER:,}: its export is the whole lookup and the "
           "page.")
     print("The two-command references are timed as the sum of both processes.")
-    restore_after_delete(full)
-    restore_after_delete(one)
+    print("The check's memory goal is outright: a peak of at most 8 MiB.")
+    for folder in (full, one):
+        restore_after_delete(folder)
+        if os.path.exists(os.path.join(folder, "KARVELON.OLD")):
+            os.remove(os.path.join(folder, "KARVELON.OLD"))
     remove_copy(full)
     remove_copy(one)
     return 1 if missed else 0

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
+#include "exports.h"
+#include "pages/page_fields.h"
 #include "platform/failure.h"
 #include "platform/file_names.h"
 #include "run/console_ops.h"
@@ -19,29 +23,124 @@ namespace kvmaint {
 
 namespace {
 
-// A stored name as the lookup by name compares it: trimmed, at most the field's 30 bytes.
+// A stored name as the lookup by name compares it: trimmed, at most the field's 30 bytes. The
+// bytes are zero-padded and the last one holds the length, so that two keys are equal exactly
+// when their 32 bytes are.
 struct NameKey {
-  std::array<char, 30> bytes{};
-  uint8_t length = 0;
-  std::string_view view() const { return {bytes.data(), length}; }
-  friend bool operator<(const NameKey& a, const NameKey& b) { return a.view() < b.view(); }
-  friend bool operator==(const NameKey& a, const NameKey& b) { return a.view() == b.view(); }
+  std::array<char, 32> bytes{};
+  size_t length() const { return static_cast<uint8_t>(bytes[31]); }
+  std::string_view view() const { return {bytes.data(), length()}; }
+  friend bool operator==(const NameKey& a, const NameKey& b) {
+    return std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size()) == 0;
+  }
+  uint64_t Hash() const {
+    uint64_t hash = 0;
+    for (size_t i = 0; i < bytes.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+      hash ^= hash >> 29;
+    }
+    return hash;
+  }
 };
 
+// TrimBlanksAndNuls, inline: a scan makes a key for every record of three files.
 NameKey KeyOf(std::string_view stored) {
+  auto trimmed = [](char c) { return c == ' ' || c == '\0'; };
+  size_t first = 0;
+  size_t end = std::min<size_t>(stored.size(), 30);
+  while (end > 0 && trimmed(stored[end - 1])) {
+    --end;
+  }
+  while (first < end && trimmed(stored[first])) {
+    ++first;
+  }
   NameKey key;
-  std::string_view trimmed = TrimBlanksAndNuls(stored);
-  key.length = static_cast<uint8_t>(std::min(trimmed.size(), key.bytes.size()));
-  std::copy_n(trimmed.begin(), key.length, key.bytes.begin());
+  std::copy(stored.begin() + static_cast<ptrdiff_t>(first),
+            stored.begin() + static_cast<ptrdiff_t>(end), key.bytes.begin());
+  key.bytes[31] = static_cast<char>(end - first);
   return key;
 }
 
-bool HoldsLineEnd(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\x1A", 3)) != std::string_view::npos;
-}
+// The user file's names by record, and for each name the last record that holds it: what the
+// comparisons with the other files look names up in, in one step each.
+class NameIndex {
+ public:
+  explicit NameIndex(size_t records) {
+    size_t capacity = 16;
+    while (capacity < 2 * records) {
+      capacity *= 2;
+    }
+    slots_.assign(capacity, 0);
+    keys_.reserve(records);
+    stored_.reserve(records);
+    earlier_.reserve(records);
+  }
+
+  // Adds the next record's name, as stored and as its key; an empty one is held by no one.
+  void Add(std::string_view stored, const NameKey& key) {
+    const auto index = static_cast<int32_t>(keys_.size());
+    keys_.push_back(key);
+    stored_.emplace_back();
+    std::copy_n(stored.begin(), std::min(stored.size(), stored_.back().size()),
+                stored_.back().begin());
+    earlier_.push_back(-1);
+    if (key.length() == 0) {
+      return;
+    }
+    int32_t& slot = slots_[Position(key)];
+    if (slot != 0) {
+      earlier_.back() = slot - 1;
+      ++repeats_;
+    }
+    slot = index + 1;
+  }
+
+  // Asks the processor for the name's slot ahead of Add, which then rarely waits for it.
+  void Prefetch(const NameKey& key) const {
+    __builtin_prefetch(&slots_[static_cast<size_t>(key.Hash()) & (slots_.size() - 1)]);
+  }
+
+  size_t size() const { return keys_.size(); }
+  // Whether record `index` stores exactly these 30 bytes, and so has their key: most records
+  // of the other files are found so without a key made for them.
+  bool Stores(size_t index, std::string_view stored) const {
+    return index < stored_.size() && stored.size() == stored_[index].size() &&
+           std::memcmp(stored.data(), stored_[index].data(), stored.size()) == 0;
+  }
+  const NameKey& key(size_t index) const { return keys_[index]; }
+  // The record before `index` that holds its name, or -1.
+  int32_t Earlier(size_t index) const { return earlier_[index]; }
+  // The last record that holds the name, or -1.
+  int32_t Last(const NameKey& key) const { return slots_[Position(key)] - 1; }
+  int repeats() const { return repeats_; }
+
+ private:
+  // Where the name's slot is: the one that holds it, or the empty one it would take.
+  size_t Position(const NameKey& key) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(key.Hash()) & mask;; i = (i + 1) & mask) {
+      const int32_t slot = slots_[i];
+      if (slot == 0 || keys_[static_cast<size_t>(slot - 1)] == key) {
+        return i;
+      }
+    }
+  }
+
+  std::vector<NameKey> keys_;
+  std::vector<std::array<char, 30>> stored_;
+  std::vector<int32_t> earlier_;
+  std::vector<int32_t> slots_;  // a record index + 1, 0 for none
+  int repeats_ = 0;
+};
 
 bool HoldsLowerCase(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  unsigned lower = 0;
+  for (char c : text) {
+    lower |= static_cast<unsigned>(static_cast<unsigned char>(c - 'a') <= 'z' - 'a');
+  }
+  return lower != 0;
 }
 
 // " And 12 More", appended piece by piece (see RecordList).
@@ -201,10 +300,12 @@ bool ScanUserFile(Session& session, Report& report, const std::string& name, con
   try {
     RecordFile records(session.fs, name, kUserRecordLength, OpenMode::kReadOnly);
     RecordScanner scanner(records);
-    UserRecord user;
     for (int64_t n = 1; n <= shape.records; ++n) {
-      scanner.Read(static_cast<int>(n), user);
-      visit(static_cast<int>(n), user);
+      const uint8_t* record = scanner.Whole(static_cast<int>(n));
+      if (record == nullptr) {
+        break;  // the file was cut short meanwhile
+      }
+      visit(static_cast<int>(n), std::span<const uint8_t>(record, kUserRecordLength));
     }
     records.Close();
   } catch (const Failure& failure) {
@@ -225,27 +326,38 @@ void CheckUserFileShape(Report& report, const FileShape& shape) {
   }
 }
 
+std::string_view NameOf(std::span<const uint8_t> record) {
+  return {reinterpret_cast<const char*>(record.data()) + UserRecord::kFullName, 30};
+}
+
 // Reads the user file: the names for the comparisons after, and what each record holds wrong.
-std::optional<std::vector<NameKey>> CheckUserRecords(Session& session, Report& report,
-                                                     const FileShape& shape) {
-  std::vector<NameKey> names;
-  names.reserve(static_cast<size_t>(shape.records));
+std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
+                                          const FileShape& shape) {
+  NameIndex names(static_cast<size_t>(shape.records));
+  PageLossScanner page(PageKind::kUser);
   std::vector<int> lower_case;
   std::vector<int> line_ends;
   std::vector<int> empty;
+  std::vector<int> unshown;
   const bool read =
-      ScanUserFile(session, report, kUserFile, shape, [&](int n, const UserRecord& user) {
-        const NameKey key = KeyOf(user.FullName());
-        names.push_back(key);
-        if (key.length == 0) {
+      ScanUserFile(session, report, kUserFile, shape, [&](int n, std::span<const uint8_t> record) {
+        const std::string_view stored = NameOf(record);
+        const NameKey key = KeyOf(stored);
+        names.Prefetch(key);
+        if (key.length() == 0) {
           empty.push_back(n);
         }
         if (HoldsLowerCase(key.view())) {
           lower_case.push_back(n);
         }
-        if (HoldsLineEnd(user.FullName()) || HoldsLineEnd(user.LastPlayDate())) {
+        const PageLoss loss = page.Of(record);
+        if (loss.line_breaks) {
           line_ends.push_back(n);
         }
+        if (loss.cut) {
+          unshown.push_back(n);
+        }
+        names.Add(stored, key);
       });
   if (!read) {
     return std::nullopt;
@@ -262,51 +374,56 @@ std::optional<std::vector<NameKey>> CheckUserRecords(Session& session, Report& r
     report.Note(kUserFile + ": " + std::string(kEmptyHead) + RecordList(empty) +
                 std::string(kEmptyTail));
   }
+  if (!unshown.empty()) {
+    report.Note(kUserFile + ": " + std::string(kUnshownHead) + RecordList(unshown) +
+                std::string(kUnshownTail));
+  }
   return names;
 }
 
-// Every name held by more than one record: only the first is ever found by name.
-void CheckSameNames(Report& report, const std::vector<NameKey>& names) {
-  std::vector<int> order;
-  order.reserve(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i].length > 0) {
-      order.push_back(static_cast<int>(i));
-    }
+// Every name held by more than one record, in the order of their first: only the first is
+// ever found by name.
+void CheckSameNames(Report& report, const NameIndex& names) {
+  if (names.repeats() == 0) {
+    return;
   }
-  auto name_of = [&names](int i) -> const NameKey& { return names[static_cast<size_t>(i)]; };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return name_of(a) < name_of(b); });
-  for (size_t i = 0; i < order.size();) {
-    size_t j = i + 1;
-    while (j < order.size() && name_of(order[j]) == name_of(order[i])) {
-      ++j;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const NameKey& key = names.key(i);
+    if (key.length() == 0 || names.Earlier(i) >= 0) {
+      continue;
     }
-    if (j - i > 1) {
-      std::vector<int> numbers;
-      for (size_t k = i; k < j; ++k) {
-        numbers.push_back(order[k] + 1);
-      }
-      report.Attention(kUserFile + ": " + std::string(kSameNameHead) +
-                       report.Text(name_of(order[i]).view()) + std::string(kSameNameMiddle) +
-                       RecordList(numbers) + std::string(kSameNameTail) +
-                       std::to_string(numbers.front()) + std::string(kSameNameEnd));
+    int32_t last = names.Last(key);
+    if (last == static_cast<int32_t>(i)) {
+      continue;
     }
-    i = j;
+    std::vector<int> numbers;
+    for (int32_t at = last; at >= 0; at = names.Earlier(static_cast<size_t>(at))) {
+      numbers.push_back(at + 1);
+    }
+    std::reverse(numbers.begin(), numbers.end());
+    report.Attention(kUserFile + ": " + std::string(kSameNameHead) + report.Text(key.view()) +
+                     std::string(kSameNameMiddle) + RecordList(numbers) +
+                     std::string(kSameNameTail) + std::to_string(numbers.front()) +
+                     std::string(kSameNameEnd));
   }
 }
 
 // The players of the backup that the user file no longer holds: what RESTORE would bring back.
 void CompareBackup(Session& session, Report& report, const FileShape& shape,
-                   const std::vector<NameKey>& user_names) {
-  std::vector<NameKey> present = user_names;
-  std::sort(present.begin(), present.end());
+                   const NameIndex& user_names) {
   std::vector<std::string> gone;
   size_t count = 0;
-  const bool read =
-      ScanUserFile(session, report, kBackupFile, shape, [&](int, const UserRecord& user) {
-        const NameKey key = KeyOf(user.FullName());
-        if (key.length > 0 && !std::binary_search(present.begin(), present.end(), key)) {
+  const bool read = ScanUserFile(
+      session, report, kBackupFile, shape, [&](int n, std::span<const uint8_t> record) {
+        // A backup is mostly the user file with one record more: the same name at the same
+        // number, or at the number before, needs no look into the index.
+        const std::string_view stored = NameOf(record);
+        const auto at = static_cast<size_t>(n) - 1;
+        if (user_names.Stores(at, stored) || (at > 0 && user_names.Stores(at - 1, stored))) {
+          return;
+        }
+        const NameKey key = KeyOf(stored);
+        if (key.length() > 0 && user_names.Last(key) < 0) {
           if (gone.size() < kShownNames) {
             gone.push_back(report.Text(key.view()));
           }
@@ -331,37 +448,80 @@ void CompareBackup(Session& session, Report& report, const FileShape& shape,
 
 // Records that hold another player today than yesterday: RESET refuses them.
 void CompareYesterday(Session& session, Report& report, const FileShape& shape,
-                      const std::vector<NameKey>& user_names) {
+                      const NameIndex& user_names) {
   std::vector<int> differ;
-  const bool read =
-      ScanUserFile(session, report, kPreviousDayFile, shape, [&](int n, const UserRecord& user) {
-        if (static_cast<size_t>(n) > user_names.size()) {
-          return;
-        }
-        const NameKey then = KeyOf(user.FullName());
-        const NameKey& now = user_names[static_cast<size_t>(n) - 1];
-        if (then.length > 0 && now.length > 0 && !(then == now)) {
-          differ.push_back(n);
-        }
-      });
+  const bool read = ScanUserFile(session, report, kPreviousDayFile, shape,
+                                 [&](int n, std::span<const uint8_t> record) {
+                                   if (static_cast<size_t>(n) > user_names.size()) {
+                                     return;
+                                   }
+                                   const std::string_view stored = NameOf(record);
+                                   if (user_names.Stores(static_cast<size_t>(n) - 1, stored)) {
+                                     return;
+                                   }
+                                   const NameKey then = KeyOf(stored);
+                                   const NameKey& now = user_names.key(static_cast<size_t>(n) - 1);
+                                   if (then.length() > 0 && now.length() > 0 && !(then == now)) {
+                                     differ.push_back(n);
+                                   }
+                                 });
   if (read && !differ.empty()) {
     report.Note(std::string(kYesterdayHead) + RecordList(differ) + std::string(kYesterdayTail));
   }
 }
 
-void CheckChampionFile(Report& report, const FileShape& shape) {
+// The champion record and the top-ten list as EXPORT puts them on their pages, and whether the
+// page shows them whole; a failure to read is told, and the report goes on.
+void CheckChampionFile(Session& session, Report& report, const FileShape& shape) {
   if (!shape.present) {
     report.Note(kChampionFile + " " + std::string(kMissingChampion));
-  } else if (shape.readable && shape.size != static_cast<int64_t>(kChampionRecordLength)) {
+    return;
+  }
+  if (!shape.readable) {
+    return;
+  }
+  if (shape.size != static_cast<int64_t>(kChampionRecordLength)) {
     report.Attention(kChampionFile + ": " + std::string(kChampionNotOne));
+  }
+  ChampionRecord champions;
+  try {
+    RecordFile file(session.fs, kChampionFile, kChampionRecordLength, OpenMode::kReadOnly);
+    file.Read(1, champions);
+    file.Close();
+  } catch (const Failure& failure) {
+    report.Unreadable(failure);
+    return;
+  }
+  if (PageLossScanner(PageKind::kChampion).Of(champions.bytes())) {
+    report.Note(kChampionFile + ": " + std::string(kUnshownChampion));
   }
 }
 
-void CheckTopTenFile(Report& report, const FileShape& shape) {
+void CheckTopTenFile(Session& session, Report& report, const FileShape& shape) {
   if (!shape.present) {
     report.Note(kTopTenFile + " " + std::string(kMissingTopTen));
-  } else if (shape.readable && shape.partial_bytes > 0) {
+    return;
+  }
+  if (!shape.readable) {
+    return;
+  }
+  if (shape.partial_bytes > 0) {
     report.Attention(kTopTenFile + ": " + std::string(kTopTenNotWhole));
+  }
+  TopTenList shown;
+  try {
+    RecordFile file(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kReadOnly);
+    TopTenEntry entry;
+    for (int rank = 1; rank <= kTopTenRanks; ++rank) {
+      ReadShownTopTenRank(file, rank, entry, shown);
+    }
+    file.Close();
+  } catch (const Failure& failure) {
+    report.Unreadable(failure);
+    return;
+  }
+  if (PageLossScanner(PageKind::kTopTen, static_cast<size_t>(shape.size)).Of(shown.bytes())) {
+    report.Note(kTopTenFile + ": " + std::string(kUnshownTopTen));
   }
 }
 
@@ -425,7 +585,7 @@ void CheckFolder(Session& session, std::string_view /*argument*/) {
 
   WriteLine(console);
   CheckUserFileShape(report, users);
-  std::optional<std::vector<NameKey>> names = CheckUserRecords(session, report, users);
+  std::optional<NameIndex> names = CheckUserRecords(session, report, users);
   if (names) {
     CheckSameNames(report, *names);
     CompareBackup(session, report, backup, *names);
@@ -438,8 +598,8 @@ void CheckFolder(Session& session, std::string_view /*argument*/) {
     report.Note(kBackupFile + " " + std::string(kMissingBackup));
   }
   CheckLeftovers(session, report, busy);
-  CheckChampionFile(report, champions);
-  CheckTopTenFile(report, top_ten);
+  CheckChampionFile(session, report, champions);
+  CheckTopTenFile(session, report, top_ten);
 
   Tell(console, std::string(kClosingHead) + std::to_string(report.attention()) +
                     std::string(kClosingAttention) + std::to_string(report.notes()) +

@@ -58,6 +58,10 @@ inline constexpr std::string_view kEmptyTail = " Have Empty Names.";
 inline constexpr std::string_view kUnshownHead = "Records ";
 inline constexpr std::string_view kUnshownTail =
     " Hold Values A Page Cannot Show Whole; EXPORT Names Them.";
+inline constexpr std::string_view kUnshownChampion =
+    "The Champion Record Holds Values A Page Cannot Show Whole; EXPORT Names Them.";
+inline constexpr std::string_view kUnshownTopTen =
+    "The Top-Ten List Holds Values A Page Cannot Show Whole; EXPORT Names Them.";
 inline constexpr std::string_view kMissingYesterday = "Is Missing: RESET Has No Copy To Use.";
 inline constexpr std::string_view kMissingBackup = "Is Missing: RESTORE Has Nothing To Undo.";
 inline constexpr std::string_view kMissingChampion = "Is Missing.";

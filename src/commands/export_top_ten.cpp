@@ -22,12 +22,16 @@ std::vector<std::string> TopTenPageNotes(RecordFile& top_ten, const TopTenList& 
                    static_cast<size_t>(stored));
 }
 
-void FillTopTenRank(Session& session, RecordFile& top_ten, int rank, TopTenList& shown) {
-  TopTenEntry& entry = session.current_top_ten;
+void ReadShownTopTenRank(RecordFile& top_ten, int rank, TopTenEntry& entry, TopTenList& shown) {
   top_ten.Read(rank, entry);
   const size_t at = kTopTenEntryLength * static_cast<size_t>(rank - 1);
   std::copy(entry.bytes().begin(), entry.bytes().end(),
             shown.bytes().begin() + static_cast<ptrdiff_t>(at));
+}
+
+void FillTopTenRank(Session& session, RecordFile& top_ten, int rank, TopTenList& shown) {
+  ReadShownTopTenRank(top_ten, rank, session.current_top_ten, shown);
+  const size_t at = kTopTenEntryLength * static_cast<size_t>(rank - 1);
   // The rank's two fields are the two of the list's fields that lie in its entry.
   for (const FieldSpec& field : PageFields(PageKind::kTopTen)) {
     if (field.offset >= at && field.offset < at + kTopTenEntryLength) {

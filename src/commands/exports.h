@@ -26,6 +26,8 @@ std::vector<std::string> ChampionPageNotes(const Session& session);
 // the page shows it. Ranks past the end of a short file leave the buffer as it was, so their
 // lines repeat the rank before.
 void FillTopTenRank(Session& session, RecordFile& top_ten, int rank, TopTenList& shown);
+// Its first half: rank r read into `entry` and copied into its place in `shown`.
+void ReadShownTopTenRank(RecordFile& top_ten, int rank, TopTenEntry& entry, TopTenList& shown);
 // The notes on the fields of the list as the page shows it (see PageNotes), for the ranks the
 // open file holds.
 std::vector<std::string> TopTenPageNotes(RecordFile& top_ten, const TopTenList& shown);

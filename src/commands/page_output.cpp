@@ -16,12 +16,16 @@ std::vector<std::string> PageNotes(PageKind kind, std::span<const uint8_t> recor
     if (field.offset >= stored_length) {
       continue;
     }
+    const PageLoss loss = LossOnPage(field, record);
+    if (!loss) {
+      continue;
+    }
     const std::string where = field.label + std::string(kOf) + record_name;
-    if (HoldsLineBreakBytes(field, record)) {
+    if (loss.line_breaks) {
       notes.push_back(where + std::string(kLineBreaks));
     }
-    const std::string text = ExportText(field, record);
-    if (text.size() > static_cast<size_t>(field.place.width)) {
+    if (loss.cut) {
+      const std::string text = ExportText(field, record);
       notes.push_back(where + std::string(kHolds) + text + std::string(kShownCutAs) +
                       text.substr(0, static_cast<size_t>(field.place.width)) + std::string(kKept));
     }

@@ -1,6 +1,9 @@
 #include "pages/page_fields.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 #include "data/records.h"
 #include "data/text_rules.h"
@@ -182,7 +185,19 @@ bool HoldsLineBreakBytes(const FieldSpec& field, std::span<const uint8_t> record
     return false;
   }
   const std::string_view text = TextOf(ValueBytes(field, record));
-  return std::any_of(text.begin(), text.end(), IsLineBreakByte);
+  // Most texts hold no control byte at all, which eight bytes at a time tell quickly.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  uint64_t below_blank = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    below_blank |= (word - 0x20 * kOnes) & ~word & (0x80 * kOnes);
+  }
+  for (; i < text.size(); ++i) {
+    below_blank |= static_cast<unsigned char>(text[i]) < 0x20 ? 1u : 0u;
+  }
+  return below_blank != 0 && std::any_of(text.begin(), text.end(), IsLineBreakByte);
 }
 
 std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record) {
@@ -198,6 +213,149 @@ std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record) {
     return FormatTrimmedNumber(Int16Of(ValueBytes(field, record)));
   }
   return ExportText(field, record);
+}
+
+namespace {
+
+bool IsSixteenBits(FieldType type) {
+  return type == FieldType::kNumber || type == FieldType::kTwoDigits || type == FieldType::kFlag;
+}
+
+// The length of ExportText, without making the text where that is cheap.
+size_t ExportTextLength(const FieldSpec& field, std::span<const uint8_t> record) {
+  switch (field.type) {
+    case FieldType::kName:
+      return ValueSize(field.type);
+    case FieldType::kDate:
+      return TrimBlanksAndNuls(TextOf(ValueBytes(field, record))).size();
+    default:
+      return ExportText(field, record).size();
+  }
+}
+
+}  // namespace
+
+PageLoss LossOnPage(const FieldSpec& field, std::span<const uint8_t> record) {
+  return {HoldsLineBreakBytes(field, record),
+          ExportTextLength(field, record) > static_cast<size_t>(field.place.width)};
+}
+
+PageLossScanner::PageLossScanner(PageKind kind, size_t stored_length) {
+  std::vector<std::pair<FieldType, int>> memo_kinds;
+  for (const FieldSpec& field : PageFields(kind)) {
+    if (field.offset >= stored_length) {
+      continue;
+    }
+    if (!IsSixteenBits(field.type)) {
+      others_.push_back(&field);
+      continue;
+    }
+    const std::pair<FieldType, int> memo_kind{field.type, field.place.width};
+    auto found = std::find(memo_kinds.begin(), memo_kinds.end(), memo_kind);
+    if (found == memo_kinds.end()) {
+      memo_kinds.push_back(memo_kind);
+      memos_.push_back(MakeMemo(field));
+      found = memo_kinds.end() - 1;
+    }
+    const Memo& memo = memos_[static_cast<size_t>(found - memo_kinds.begin())];
+    numbers_.push_back({&field, field.offset, memo.known.get(), memo.whole_from, memo.whole_count});
+  }
+  std::sort(numbers_.begin(), numbers_.end(),
+            [](const Number& a, const Number& b) { return a.offset < b.offset; });
+  // Runs of numbers of one type and width side by side, each covered by blocks of four; the
+  // last block of a run may overlap the one before it.
+  auto same_run = [this](size_t i) {
+    return numbers_[i].known == numbers_[i - 1].known &&
+           numbers_[i].offset == numbers_[i - 1].offset + 2;
+  };
+  constexpr uint64_t kLanes = 0x0001000100010001u;
+  const bool little_endian = std::endian::native == std::endian::little;
+  for (size_t start = 0; start < numbers_.size();) {
+    size_t end = start + 1;
+    while (end < numbers_.size() && same_run(end)) {
+      ++end;
+    }
+    if (!little_endian || end - start < 4 || numbers_[start].whole_count < 2) {
+      for (size_t i = start; i < end; ++i) {
+        singles_.push_back(i);
+      }
+    } else {
+      const uint32_t count = std::min<uint32_t>(numbers_[start].whole_count, 1u << 15);
+      const uint64_t inside = (uint64_t{1} << (std::bit_width(count) - 1)) - 1;
+      for (size_t i = start; i < end; i += 4) {
+        const size_t first = std::min(i, end - 4);
+        blocks_.push_back({numbers_[first].offset, numbers_[first].whole_from * kLanes,
+                           (0xFFFF & ~inside) * kLanes, first});
+      }
+    }
+    start = end;
+  }
+}
+
+PageLossScanner::Memo PageLossScanner::MakeMemo(const FieldSpec& field) {
+  Memo memo;
+  memo.known = std::make_unique<uint8_t[]>(size_t{1} << 16);
+  std::fill_n(memo.known.get(), size_t{1} << 16, kNotYetKnown);
+  // The values next to 0 that the rule finds shown whole, as far as it is asked: a record
+  // whose numbers all lie among them needs no look into the table.
+  std::vector<uint8_t> record(field.offset + 2);
+  auto whole = [&](int value) {
+    const auto bits = static_cast<uint16_t>(value);
+    record[field.offset] = static_cast<uint8_t>(bits & 0xFF);
+    record[field.offset + 1] = static_cast<uint8_t>(bits >> 8);
+    const bool shown_whole = !LossOnPage(field, record).cut;
+    memo.known[bits] = shown_whole ? kWhole : kCut;
+    return shown_whole;
+  };
+  constexpr int kAsked = 2048;
+  int high = 0;
+  while (high < kAsked && whole(high)) {
+    ++high;
+  }
+  int low = 0;
+  while (high > 0 && low > -kAsked && whole(low - 1)) {
+    --low;
+  }
+  memo.whole_from = static_cast<uint16_t>(low);
+  memo.whole_count = static_cast<uint32_t>(high - low);
+  return memo;
+}
+
+bool PageLossScanner::Cut(const Number& number, std::span<const uint8_t> record) {
+  const auto value =
+      static_cast<uint16_t>(record[number.offset] | (record[number.offset + 1] << 8));
+  if (static_cast<uint16_t>(value - number.whole_from) < number.whole_count) {
+    return false;
+  }
+  uint8_t& known = number.known[value];
+  if (known == kNotYetKnown) {
+    known = LossOnPage(*number.field, record).cut ? kCut : kWhole;
+  }
+  return known == kCut;
+}
+
+PageLoss PageLossScanner::Of(std::span<const uint8_t> record) {
+  PageLoss loss;
+  for (const FieldSpec* field : others_) {
+    loss |= LossOnPage(*field, record);
+  }
+  constexpr uint64_t kHigh = 0x8000800080008000u;
+  for (const Block& block : blocks_) {
+    uint64_t lanes;
+    std::memcpy(&lanes, record.data() + block.offset, sizeof lanes);
+    // Each lane less whole_from, no borrow crossing into the next lane.
+    const uint64_t apart =
+        ((lanes | kHigh) - (block.from & ~kHigh)) ^ ((lanes ^ ~block.from) & kHigh);
+    if ((apart & block.outside) != 0) {
+      for (size_t k = 0; k < 4; ++k) {
+        loss.cut = loss.cut || Cut(numbers_[block.first + k], record);
+      }
+    }
+  }
+  for (size_t i : singles_) {
+    loss.cut = loss.cut || Cut(numbers_[i], record);
+  }
+  return loss;
 }
 
 }  // namespace kvmaint

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,5 +45,62 @@ bool HoldsLineBreakBytes(const FieldSpec& field, std::span<const uint8_t> record
 // The stored value as the console tells it: the number, or the text in quotes without its
 // trailing blanks and NULs.
 std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record);
+
+// Why a page cannot show a stored value as it is. EXPORT's notes and CHECK's findings both go by
+// this one rule, so that the two never disagree.
+struct PageLoss {
+  bool line_breaks = false;  // a text holding CR, LF or Ctrl-Z, which the page shows as blanks
+  bool cut = false;          // EXPORT's text of the value is wider than its field
+  explicit operator bool() const { return line_breaks || cut; }
+  PageLoss& operator|=(const PageLoss& other) {
+    line_breaks = line_breaks || other.line_breaks;
+    cut = cut || other.cut;
+    return *this;
+  }
+};
+PageLoss LossOnPage(const FieldSpec& field, std::span<const uint8_t> record);
+
+// LossOnPage over every field of a page kind that lies within the first `stored_length` bytes,
+// for many records one after another: a number's text, which depends on nothing but the
+// number, is made once for each value met rather than once for each record.
+class PageLossScanner {
+ public:
+  explicit PageLossScanner(PageKind kind, size_t stored_length = SIZE_MAX);
+  PageLoss Of(std::span<const uint8_t> record);
+
+ private:
+  static constexpr uint8_t kWhole = 0;
+  static constexpr uint8_t kCut = 1;
+  static constexpr uint8_t kNotYetKnown = 0x80;
+  // What the rule said of each 16-bit value, for one type and width.
+  struct Memo {
+    std::unique_ptr<uint8_t[]> known;  // kWhole, kCut or kNotYetKnown, by the stored bits
+    uint16_t whole_from = 0;           // the values whole_from, whole_from + 1, ... (in 16
+    uint32_t whole_count = 0;          // bits) are known to be shown whole
+  };
+  struct Number {
+    const FieldSpec* field;
+    size_t offset;
+    uint8_t* known;
+    uint16_t whole_from;
+    uint32_t whole_count;
+  };
+  // Four numbers side by side in the record, of one type and width: one 64-bit test tells
+  // whether all four lie among the values known to be shown whole.
+  struct Block {
+    size_t offset;     // of the first
+    uint64_t from;     // whole_from in each 16-bit lane
+    uint64_t outside;  // the bits a lane holds only for a value not known to be whole
+    size_t first;      // in numbers_
+  };
+  static Memo MakeMemo(const FieldSpec& field);
+  static bool Cut(const Number& number, std::span<const uint8_t> record);
+
+  std::vector<const FieldSpec*> others_;
+  std::vector<Number> numbers_;  // by offset
+  std::vector<Block> blocks_;
+  std::vector<size_t> singles_;  // the numbers in no block
+  std::vector<Memo> memos_;      // one for each type and width
+};
 
 }  // namespace kvmaint

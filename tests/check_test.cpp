@@ -1,0 +1,473 @@
+// CHECK on small game folders, each holding one problem: the finding it gives, how it counts,
+// and that the folder is left exactly as it was.
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/data_files.h"
+#include "data/records.h"
+#include "support/run.h"
+#include "support/temp_folder.h"
+#include "support/terminal_run.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::Banner;
+using testing::Bytes;
+using testing::FreshTerminalSettings;
+using testing::Lines;
+using testing::LocaleInstalled;
+using testing::MakeUser;
+using testing::RunBinary;
+using testing::RunResult;
+using testing::TempFolder;
+using testing::TerminalRun;
+
+const std::vector<std::string> kPlayers = {"ANN LEE", "JOHN SMITH", "MARY JONES"};
+
+std::vector<UserRecord> Users(const std::vector<std::string>& names) {
+  std::vector<UserRecord> users;
+  for (const std::string& name : names) {
+    users.push_back(MakeUser(name, static_cast<int>(users.size()) + 1));
+  }
+  return users;
+}
+
+// A folder with nothing to find: three players in the user file, yesterday's copy and the
+// backup, one champion record and ten top-ten entries.
+void MakeCleanFolder(const TempFolder& folder) {
+  const std::string users = Bytes(Users(kPlayers));
+  folder.Write(kUserFile, users);
+  folder.Write(kPreviousDayFile, users);
+  folder.Write(kBackupFile, users);
+  folder.Write(kChampionFile, std::string(kChampionRecordLength, '\0'));
+  folder.Write(kTopTenFile, std::string(kTopTenEntryLength * kTopTenRanks, '\0'));
+}
+
+// Every entry of the folder with its kind, size, modification time and bytes.
+std::map<std::string, std::string> State(const TempFolder& folder) {
+  std::map<std::string, std::string> state;
+  DIR* dir = ::opendir(folder.path().c_str());
+  EXPECT_NE(dir, nullptr);
+  while (dirent* entry = dir != nullptr ? ::readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    struct stat st {};
+    if (name == "." || name == ".." || ::lstat(folder.PathOf(name).c_str(), &st) != 0) {
+      continue;
+    }
+    state[name] = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+                  std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  }
+  if (dir != nullptr) {
+    ::closedir(dir);
+  }
+  for (const auto& [name, bytes] : folder.Snapshot()) {
+    state[name] += " " + bytes;
+  }
+  return state;
+}
+
+bool HasLine(const std::string& out, const std::string& line) {
+  return out.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+std::string Closing(int attention, int notes, int unreadable) {
+  return "Check Done: " + std::to_string(attention) + " Need Attention, " + std::to_string(notes) +
+         " Notes, " + std::to_string(unreadable) + " Files Could Not Be Read.";
+}
+
+void Put(const TempFolder& folder, const std::string& name, const std::vector<UserRecord>& users) {
+  folder.Write(name, Bytes(users));
+}
+
+void PutAll(const TempFolder& folder, const std::vector<UserRecord>& users) {
+  for (const std::string& name : {kUserFile, kPreviousDayFile, kBackupFile}) {
+    Put(folder, name, users);
+  }
+}
+
+struct FindingCase {
+  const char* what;
+  std::function<void(const TempFolder&)> make;  // on the clean folder
+  std::vector<std::string> lines;               // whole lines of standard output
+  std::string closing;
+  int status;
+  std::string error;  // standard error
+  bool as_unprivileged = false;
+};
+
+TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
+  const std::string kDat = "Needs Attention: KARVELON.DAT: ";
+  const FindingCase kCases[] = {
+      {"a partial last record",
+       [](const TempFolder& f) { f.Write(kUserFile, f.Read(kUserFile) + std::string(100, 'x')); },
+       {"KARVELON.DAT  User File: 1024 Bytes, 3 Records, 100 Bytes Of A Partial Last Record",
+        kDat + "A Partial Last Record Of 100 Bytes After Record #3; The Game Or A Copy Was "
+               "Interrupted."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"more records than the format numbers",
+       [](const TempFolder& f) {
+         std::vector<std::string> names;
+         for (int i = 0; i <= INT16_MAX; ++i) {
+           names.push_back("PLAYER " + std::to_string(i));
+         }
+         PutAll(f, Users(names));
+       },
+       {kDat + "32768 Records, More Than The 32767 Its Format Can Number; Every Command Refuses "
+               "The File."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"two records of one trimmed name",
+       [](const TempFolder& f) {
+         std::vector<UserRecord> users = Users({"ANN LEE", "JOHN SMITH", "ANN LEE", "BO", "BO"});
+         users[2].SetFullName(std::string("  ANN LEE\0\0", 11));
+         PutAll(f, users);
+       },
+       {kDat + "The Name ANN LEE Is Held By Records #1, #3; Commands By Name Reach Only #1.",
+        kDat + "The Name BO Is Held By Records #4-#5; Commands By Name Reach Only #4."},
+       Closing(2, 0, 0),
+       2,
+       ""},
+      {"a lower-case name",
+       [](const TempFolder& f) {
+         PutAll(f, Users({"ANN LEE", "John Smith"}));
+       },
+       {kDat + "Records #2 Hold Lower-Case Letters In Their Names, Which No Typed Name Ever "
+               "Finds."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"a name holding LF",
+       [](const TempFolder& f) {
+         PutAll(f, Users({"ANN LEE", "JOHN\nSMITH"}));
+       },
+       {kDat + "Records #2 Hold A Line End Or Ctrl-Z In A Name Or Date, Which A Page Shows As A "
+               "Blank."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"a date holding CR",
+       [](const TempFolder& f) {
+         std::vector<UserRecord> users = Users(kPlayers);
+         users[2].SetLastPlayDate("12-01\r2026");
+         PutAll(f, users);
+       },
+       {kDat + "Records #3 Hold A Line End Or Ctrl-Z In A Name Or Date, Which A Page Shows As A "
+               "Blank."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"a backup-in-waiting left by a killed deletion",
+       [](const TempFolder& f) { f.Write("K7QX2M9A.~OL", f.Read(kUserFile)); },
+       {"Needs Attention: K7QX2M9A.~OL Was Left By An Interrupted Deletion And May Hold The "
+        "Only Copy Of A Backup; Keep It Until You Know."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"a half-built user file",
+       [](const TempFolder& f) { f.Write("K7QX2M9A.~DA", "x"); },
+       {"Needs Attention: K7QX2M9A.~DA Is A Half-Built User File Left By An Interrupted "
+        "Deletion; The Next DELETE Removes It."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"a half-written page",
+       [](const TempFolder& f) { f.Write("k7qx2m9a.~tx", "x"); },
+       {"Needs Attention: k7qx2m9a.~tx Is A Half-Written Page Left By An Interrupted Export; "
+        "The Next EXPORT Removes It."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"a champion file of more than one record",
+       [](const TempFolder& f) {
+         f.Write(kChampionFile, std::string(kChampionRecordLength + 10, '\0'));
+       },
+       {"KARVELON.CHP  Champion File: 1174 Bytes, 1 Record, 10 Bytes Of A Partial Last Record",
+        "Needs Attention: KARVELON.CHP: Does Not Hold Exactly One Whole Record."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"a top-ten file cut inside an entry",
+       [](const TempFolder& f) { f.Write(kTopTenFile, std::string(kTopTenEntryLength + 5, '\0')); },
+       {"KARVELON.TTC  Top-Ten File: 43 Bytes, 1 Entry, 5 Bytes Of A Partial Last Record",
+        "Needs Attention: KARVELON.TTC: Does Not Hold Whole Entries."},
+       Closing(1, 0, 0),
+       2,
+       ""},
+      {"a backup name that is a folder",
+       [](const TempFolder& f) {
+         ::unlink(f.PathOf(kBackupFile).c_str());
+         ASSERT_EQ(::mkdir(f.PathOf(kBackupFile).c_str(), 0755), 0);
+       },
+       {"KARVELON.OLD  Backup Of The Last Delete: Cannot Be Read"},
+       Closing(0, 0, 1),
+       1,
+       "kvmaint: cannot read KARVELON.OLD: not a regular file\n"},
+      {"yesterday's copy a link to nothing",
+       [](const TempFolder& f) {
+         ::unlink(f.PathOf(kPreviousDayFile).c_str());
+         ASSERT_EQ(::symlink("GONE.DAT", f.PathOf(kPreviousDayFile).c_str()), 0);
+       },
+       {"KARVELON.$$$  Yesterday's Copy: Cannot Be Read"},
+       Closing(0, 0, 1),
+       1,
+       "kvmaint: cannot read KARVELON.$$$: a link to a file that does not exist\n"},
+      {"a champion file its user may not read",
+       [](const TempFolder& f) {
+         ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
+         ASSERT_EQ(::chmod(f.PathOf(kChampionFile).c_str(), 0600), 0);
+       },
+       {"KARVELON.CHP  Champion File: Cannot Be Read",
+        "KARVELON.TTC  Top-Ten File: 380 Bytes, 10 Entries"},
+       Closing(0, 0, 1),
+       1,
+       "kvmaint: cannot open KARVELON.CHP: Permission denied\n",
+       true},
+      {"an unreadable file outweighs what needs attention",
+       [](const TempFolder& f) {
+         f.Write(kUserFile, f.Read(kUserFile) + "x");
+         ::unlink(f.PathOf(kBackupFile).c_str());
+         ASSERT_EQ(::mkdir(f.PathOf(kBackupFile).c_str(), 0755), 0);
+       },
+       {},
+       Closing(1, 0, 1),
+       1,
+       "kvmaint: cannot read KARVELON.OLD: not a regular file\n"},
+      {"no yesterday's copy",
+       [](const TempFolder& f) { ::unlink(f.PathOf(kPreviousDayFile).c_str()); },
+       {"KARVELON.$$$  Yesterday's Copy: Missing",
+        "Note: KARVELON.$$$ Is Missing: RESET Has No Copy To Use."},
+       Closing(0, 1, 0),
+       0,
+       ""},
+      {"no backup",
+       [](const TempFolder& f) { ::unlink(f.PathOf(kBackupFile).c_str()); },
+       {"Note: KARVELON.OLD Is Missing: RESTORE Has Nothing To Undo."},
+       Closing(0, 1, 0),
+       0,
+       ""},
+      {"no champion file",
+       [](const TempFolder& f) { ::unlink(f.PathOf(kChampionFile).c_str()); },
+       {"Note: KARVELON.CHP Is Missing."},
+       Closing(0, 1, 0),
+       0,
+       ""},
+      {"no top-ten file",
+       [](const TempFolder& f) { ::unlink(f.PathOf(kTopTenFile).c_str()); },
+       {"Note: KARVELON.TTC Is Missing."},
+       Closing(0, 1, 0),
+       0,
+       ""},
+      {"empty names",
+       [](const TempFolder& f) {
+         PutAll(f, Users({"ANN LEE", "", "BO", ""}));
+       },
+       {"Note: KARVELON.DAT: Records #2, #4 Have Empty Names."},
+       Closing(0, 1, 0),
+       0,
+       ""},
+      {"values a page cannot show whole",
+       [](const TempFolder& f) {
+         std::vector<UserRecord> users = Users({"A", "B", "C", "D", "E", "F", "G"});
+         users[1].SetDaysPlayed(-10000);
+         users[2].SetHandsPlayed(5, 100);
+         users[3].SetHandsAllowed(31, -1);
+         users[5].SetWinsForMonth(100);
+         users[6].SetDaysPlayed(-9999);  // "-9999" fits its five columns
+         PutAll(f, users);
+       },
+       {"Note: KARVELON.DAT: Records #2-#4, #6 Hold Values A Page Cannot Show Whole; EXPORT "
+        "Names Them."},
+       Closing(0, 1, 0),
+       0,
+       ""},
+      {"a champion name holding a line end, a top-ten score wider than its field",
+       [](const TempFolder& f) {
+         ChampionRecord champions;
+         champions.SetTextAt(ChampionRecord::kAllTimeChampionName, 30, "ANN\r\nLEE");
+         f.Write(kChampionFile, Bytes(std::vector{champions}));
+         std::vector<TopTenEntry> entries(kTopTenRanks);
+         entries[9].SetInt64At(TopTenEntry::kScore, 123456789012345);
+         f.Write(kTopTenFile, Bytes(entries));
+       },
+       {"Note: KARVELON.CHP: The Champion Record Holds Values A Page Cannot Show Whole; EXPORT "
+        "Names Them.",
+        "Note: KARVELON.TTC: The Top-Ten List Holds Values A Page Cannot Show Whole; EXPORT "
+        "Names Them."},
+       Closing(0, 2, 0),
+       0,
+       ""},
+      {"players the backup holds that the user file does not",
+       [](const TempFolder& f) {
+         Put(f, kBackupFile, Users({"ANN LEE", "OLD TIMER", "JOHN SMITH", "MARY JONES", "X Y"}));
+       },
+       {"Note: KARVELON.OLD Holds 2 Players KARVELON.DAT Does Not: OLD TIMER, X Y (RESTORE "
+        "Would Bring Them Back)."},
+       Closing(0, 1, 0),
+       0,
+       ""},
+      {"records of another player than yesterday's",
+       [](const TempFolder& f) {
+         Put(f, kPreviousDayFile, Users({"ANN LEE", "BOB", "MARY JONES", "NEW ONE"}));
+       },
+       {"Note: Records #2 Hold Another Player Today Than In KARVELON.$$$; RESET Refuses Them."},
+       Closing(0, 1, 0),
+       0,
+       ""},
+  };
+  for (const FindingCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.as_unprivileged && ::geteuid() != 0) {
+      std::printf("skipped \"%s\": only root can run the tool as another user\n", c.what);
+      continue;
+    }
+    TempFolder folder;
+    MakeCleanFolder(folder);
+    c.make(folder);
+    const auto before = State(folder);
+    const RunResult result = RunBinary(
+        folder.path(), {"check"}, "", {},
+        c.as_unprivileged ? std::optional<uid_t>(testing::kUnprivilegedUser) : std::nullopt);
+    EXPECT_EQ(result.status, c.status) << result.out;
+    EXPECT_EQ(result.err, c.error);
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(HasLine(result.out, line)) << line << "\nin:\n" << result.out;
+    }
+    EXPECT_TRUE(result.out.ends_with("\r\n" + c.closing + "\r\n")) << result.out;
+    EXPECT_EQ(State(folder), before);
+  }
+}
+
+TEST(CheckTest, AFolderWithNothingToFindGetsTheWholeReport) {
+  TempFolder folder;
+  MakeCleanFolder(folder);
+  const auto before = State(folder);
+  const RunResult result = RunBinary(folder.path(), {"check"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            Banner() + Lines({"", "Checking The Game's Data Files In This Folder.", "",
+                              "KARVELON.DAT  User File: 924 Bytes, 3 Records",
+                              "KARVELON.$$$  Yesterday's Copy: 924 Bytes, 3 Records",
+                              "KARVELON.OLD  Backup Of The Last Delete: 924 Bytes, 3 Records",
+                              "KARVELON.CHP  Champion File: 1164 Bytes, 1 Record",
+                              "KARVELON.TTC  Top-Ten File: 380 Bytes, 10 Entries", "", "",
+                              Closing(0, 0, 0)}));
+  EXPECT_EQ(State(folder), before);
+}
+
+TEST(CheckTest, AFolderWithoutAUserFileIsLeftWithout) {
+  TempFolder folder;
+  const RunResult result = RunBinary(folder.path(), {"check"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(HasLine(result.out, "KARVELON.DAT  User File: Missing")) << result.out;
+  EXPECT_TRUE(folder.Snapshot().empty());
+  EXPECT_TRUE(State(folder).empty());
+}
+
+// What CHECK calls a value a page cannot show whole is exactly what EXPORT writes a note for.
+TEST(CheckTest, NamesTheRecordsThatExportWritesNotesFor) {
+  struct Value {
+    const char* what;
+    std::function<void(UserRecord&)> set;
+  };
+  const Value kValues[] = {
+      {"plain", [](UserRecord&) {}},
+      {"days played -10000", [](UserRecord& u) { u.SetDaysPlayed(-10000); }},
+      {"days played -9999", [](UserRecord& u) { u.SetDaysPlayed(-9999); }},
+      {"hands played 100", [](UserRecord& u) { u.SetHandsPlayed(3, 100); }},
+      {"hands played 99", [](UserRecord& u) { u.SetHandsPlayed(3, 99); }},
+      {"hands allowed -1", [](UserRecord& u) { u.SetHandsAllowed(1, -1); }},
+      {"extra days -1", [](UserRecord& u) { u.SetExtraDaysPlayedToday(-1); }},
+      {"extra days -10", [](UserRecord& u) { u.SetExtraDaysPlayedToday(-10); }},
+      {"daily score -32768", [](UserRecord& u) { u.SetDailyScore(31, -32768); }},
+      {"played today -1", [](UserRecord& u) { u.SetPlayedToday(2, -1); }},
+  };
+  for (const Value& v : kValues) {
+    SCOPED_TRACE(v.what);
+    TempFolder folder;
+    MakeCleanFolder(folder);
+    std::vector<UserRecord> users = Users(kPlayers);
+    v.set(users[1]);
+    PutAll(folder, users);
+    const RunResult check = RunBinary(folder.path(), {"check"});
+    const RunResult exported = RunBinary(folder.path(), {"export", "john", "smith"});
+    ASSERT_EQ(exported.status, 0) << exported.out;
+    const bool noted = exported.out.find(" Of Record #2 Holds ") != std::string::npos;
+    EXPECT_EQ(HasLine(check.out,
+                      "Note: KARVELON.DAT: Records #2 Hold Values A Page Cannot Show Whole; "
+                      "EXPORT Names Them."),
+              noted)
+        << check.out << exported.out;
+  }
+}
+
+// While a deletion waits at its question, its folder's temporaries are its own.
+TEST(CheckTest, AnotherRunsTemporariesAreNotCalledLeftovers) {
+  TempFolder folder;
+  MakeCleanFolder(folder);
+  TerminalRun holder(folder.path(), {"delete", "john", "smith"}, FreshTerminalSettings(), {});
+  ASSERT_TRUE(holder.started());
+  ASSERT_TRUE(holder.WaitFor("Delete Record [Y]es / [N]o")) << holder.shown();
+  folder.Write("K7QX2M9A.~DA", "x");
+  const auto before = State(folder);
+  const RunResult busy = RunBinary(folder.path(), {"check"});
+  EXPECT_EQ(busy.status, 0) << busy.out;
+  EXPECT_TRUE(busy.out.find("\r\nThis Folder Is In Use By Process " + std::to_string(holder.pid()) +
+                            " (kvmaint delete john smith)") != std::string::npos)
+      << busy.out;
+  EXPECT_TRUE(
+      HasLine(busy.out, "Its Temporary Files Are Its Own And Are Not Counted As Leftovers."));
+  EXPECT_TRUE(HasLine(busy.out, "Note: K7QX2M9A.~DA Belongs To The Run Working In This Folder."))
+      << busy.out;
+  EXPECT_TRUE(busy.out.ends_with(Closing(0, 1, 0) + "\r\n")) << busy.out;
+  EXPECT_EQ(State(folder), before);
+  holder.Type("n");
+  holder.End();
+}
+
+std::string WithHostileBackupName(const TempFolder& folder) {
+  MakeCleanFolder(folder);
+  Put(folder, kBackupFile, Users({"ANN LEE", "EVIL\x1b[2J\nX"}));
+  return "Note: KARVELON.OLD Holds 1 Player KARVELON.DAT Does Not: ";
+}
+
+TEST(CheckTest, APipeGetsControlBytesEscaped) {
+  TempFolder folder;
+  const std::string head = WithHostileBackupName(folder);
+  const RunResult result = RunBinary(folder.path(), {"check"});
+  EXPECT_TRUE(HasLine(result.out, head + "EVIL\\x1B[2J\\x0AX (RESTORE Would Bring Them Back)."))
+      << result.out;
+}
+
+TEST(CheckTest, ATerminalShowsTheCodePageGlyphs) {
+  if (!LocaleInstalled("C.UTF-8")) {
+    GTEST_SKIP() << "the locale C.UTF-8 is not installed";
+  }
+  TempFolder folder;
+  const std::string head = WithHostileBackupName(folder);
+  TerminalRun::Options options;
+  options.environment = {{"LC_ALL", "C.UTF-8"}};
+  TerminalRun run(folder.path(), {"check"}, FreshTerminalSettings(), options);
+  ASSERT_TRUE(run.started());
+  const int status = run.End();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.shown();
+  EXPECT_NE(run.shown().find(head + "EVIL←[2J◙X (RESTORE"), std::string::npos) << run.shown();
+  EXPECT_EQ(run.shown().find("EVIL\x1b"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kvmaint
