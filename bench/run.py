@@ -251,7 +251,7 @@ def rows_for(folder, first, last, players, keys):
                  setup=lambda: with_backup(folder)),
             "cat KARVELON.OLD KARVELON.DAT > /dev/null",
             Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")],
-                 setup=lambda: with_backup(folder)), 1.5),
+                 setup=lambda: with_backup(folder)), 1.5, peak_limit_kib=8 * 1024),
     ]
 
 

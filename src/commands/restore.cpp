@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "data/data_file_state.h"
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
@@ -75,30 +76,72 @@ std::optional<std::string> Refusal(FileSystem& fs, const std::string& name,
   return std::nullopt;
 }
 
-// One file's names, record by record (trimmed), each record's digest, and what it is now.
-struct UserFileView {
-  FileInfo info;
-  std::vector<std::string> names;
-  std::vector<uint64_t> digests;
+// A stored name as it lies in its record: a full file has 32,767 of them in each of the two
+// files, and comparing the 30 bytes as they are is the quick way to find one in place.
+struct Name {
+  std::array<char, 30> raw{};
+  std::string_view view() const { return TrimBlanksAndNuls({raw.data(), raw.size()}); }
+  bool empty() const { return (raw[0] == ' ' || raw[0] == '\0') && view().empty(); }
+  friend bool operator==(const Name&, const Name&) = default;
 };
 
-UserFileView ReadNames(FileSystem& fs, const std::string& name) {
-  RecordFile records(fs, name, kUserRecordLength, OpenMode::kReadOnly);
-  UserFileView view{records.file().Info(), {}, {}};
-  const int16_t count = records.Count();
-  view.names.reserve(static_cast<size_t>(count));
-  view.digests.reserve(static_cast<size_t>(count));
-  RecordScanner scanner(records);
-  UserRecord user;
-  for (int n = 1; n <= count; ++n) {
-    scanner.Read(n, user);
-    view.names.emplace_back(TrimBlanksAndNuls(user.FullName()));
-    ContentDigest digest;
-    digest.Add(user.bytes());
-    view.digests.push_back(digest.Value());
+Name NameOf(const uint8_t* record) {
+  Name name;
+  std::memcpy(name.raw.data(), record, name.raw.size());
+  return name;
+}
+
+// What the two files hold, read once side by side: each one's names in record order, and how
+// many records at the same number differ in any byte.
+struct Comparison {
+  FileInfo backup_info;
+  FileInfo user_info;
+  std::vector<Name> backup_names;
+  std::vector<Name> user_names;
+  size_t differing = 0;
+};
+
+// Record n of a scanned file where it lies in the block, or copied into `spare` where the
+// block does not hold all of it; nullptr past the count.
+const uint8_t* RecordAt(RecordScanner& scanner, int n, int count, UserRecord& spare) {
+  if (n > count) {
+    return nullptr;
   }
-  records.Close();
-  return view;
+  if (const uint8_t* whole = scanner.Whole(n)) {
+    return whole;
+  }
+  scanner.Read(n, spare);
+  return spare.bytes().data();
+}
+
+Comparison CompareFiles(FileSystem& fs) {
+  RecordFile backup(fs, kBackupFile, kUserRecordLength, OpenMode::kReadOnly);
+  RecordFile users(fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
+  Comparison comparison{backup.file().Info(), users.file().Info(), {}, {}, 0};
+  const int backup_count = backup.Count();
+  const int user_count = users.Count();
+  comparison.backup_names.reserve(static_cast<size_t>(backup_count));
+  comparison.user_names.reserve(static_cast<size_t>(user_count));
+  RecordScanner backup_scanner(backup);
+  RecordScanner user_scanner(users);
+  UserRecord backup_spare;
+  UserRecord user_spare;
+  for (int n = 1; n <= std::max(backup_count, user_count); ++n) {
+    const uint8_t* old = RecordAt(backup_scanner, n, backup_count, backup_spare);
+    const uint8_t* now = RecordAt(user_scanner, n, user_count, user_spare);
+    if (old != nullptr) {
+      comparison.backup_names.push_back(NameOf(old));
+    }
+    if (now != nullptr) {
+      comparison.user_names.push_back(NameOf(now));
+    }
+    if (old == nullptr || now == nullptr || std::memcmp(old, now, kUserRecordLength) != 0) {
+      ++comparison.differing;
+    }
+  }
+  backup.Close();
+  users.Close();
+  return comparison;
 }
 
 std::string LocalTime(int64_t seconds) {
@@ -112,14 +155,84 @@ std::string LocalTime(int64_t seconds) {
   return text.data();
 }
 
-// The non-empty names of `from` that `other` does not hold, in record order.
-std::vector<std::string> NamesNotIn(const UserFileView& from, const UserFileView& other) {
-  std::vector<std::string> sorted = other.names;
-  std::sort(sorted.begin(), sorted.end());
+// The names of one file, for asking whether it holds a name: an open hash table of their
+// indexes and hash bits, with no allocation per name and a look at a name only where the bits
+// agree.
+class NameSet {
+ public:
+  explicit NameSet(const std::vector<Name>& names) : names_(names) {
+    size_t capacity = 16;
+    while (capacity < 2 * names.size()) {
+      capacity *= 2;
+    }
+    slots_.assign(capacity, 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (!names[i].empty() && !Holds(names[i].view())) {
+        const uint64_t hash = Hash(names[i].view());
+        size_t slot = hash & (slots_.size() - 1);
+        while (slots_[slot] != 0) {
+          slot = (slot + 1) & (slots_.size() - 1);
+        }
+        slots_[slot] = (hash & kHashBits) | (i + 1);
+      }
+    }
+  }
+
+  bool Holds(std::string_view name) const {
+    const uint64_t hash = Hash(name);
+    for (size_t slot = hash & (slots_.size() - 1); slots_[slot] != 0;
+         slot = (slot + 1) & (slots_.size() - 1)) {
+      if ((slots_[slot] & kHashBits) == (hash & kHashBits) &&
+          names_[(slots_[slot] & ~kHashBits) - 1].view() == name) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static constexpr uint64_t kHashBits = 0xFFFFFFFF00000000ULL;  // the rest is the index + 1
+
+  static uint64_t Hash(std::string_view name) {
+    // Eight bytes a step: a byte-at-a-time hash of 65,534 names costs more than reading them.
+    uint64_t hash = name.size();
+    for (size_t at = 0; at < name.size(); at += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
+      hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+      hash ^= hash >> 29;
+    }
+    return hash;
+  }
+
+  const std::vector<Name>& names_;
+  std::vector<uint64_t> slots_;
+};
+
+// The non-empty names of `from` that `other` does not hold, in record order. A name is looked
+// for first where it stood, as stored (or one record before or after, as a deletion moves
+// them), and by its trimmed text in the whole file only when it is not there.
+std::vector<std::string> NamesNotIn(const std::vector<Name>& from, const std::vector<Name>& other) {
+  std::optional<NameSet> held;
+  auto stored_near = [&other](size_t i, const Name& name) {
+    for (size_t j : {i, i - 1, i + 1}) {
+      if (j < other.size() && other[j] == name) {
+        return true;
+      }
+    }
+    return false;
+  };
   std::vector<std::string> missing;
-  for (const std::string& name : from.names) {
-    if (!name.empty() && !std::binary_search(sorted.begin(), sorted.end(), name)) {
-      missing.push_back(name);
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (stored_near(i, from[i]) || from[i].empty()) {
+      continue;
+    }
+    if (!held) {
+      held.emplace(other);
+    }
+    const std::string_view name = from[i].view();
+    if (!held->Holds(name)) {
+      missing.emplace_back(name);
     }
   }
   return missing;
@@ -140,21 +253,16 @@ void TellNames(Console& console, std::string_view head, const std::vector<std::s
   WriteLine(console, line);
 }
 
-void TellWhatChanges(Console& console, const UserFileView& backup, const UserFileView& users) {
+void TellWhatChanges(Console& console, const Comparison& files) {
   WriteLine(console);
-  WriteLine(console, kBackupFile + ": " + std::to_string(backup.names.size()) +
-                         std::string(kRecords) + LocalTime(backup.info.modified));
-  WriteLine(console, kUserFile + ": " + std::to_string(users.names.size()) + std::string(kRecords) +
-                         LocalTime(users.info.modified));
+  WriteLine(console, kBackupFile + ": " + std::to_string(files.backup_names.size()) +
+                         std::string(kRecords) + LocalTime(files.backup_info.modified));
+  WriteLine(console, kUserFile + ": " + std::to_string(files.user_names.size()) +
+                         std::string(kRecords) + LocalTime(files.user_info.modified));
   WriteLine(console);
-  TellNames(console, kBackHead, NamesNotIn(backup, users));
-  TellNames(console, kGoneHead, NamesNotIn(users, backup));
-  size_t differing = std::max(backup.names.size(), users.names.size()) -
-                     std::min(backup.names.size(), users.names.size());
-  for (size_t i = 0; i < std::min(backup.names.size(), users.names.size()); ++i) {
-    differing += backup.digests[i] != users.digests[i] ? 1u : 0u;
-  }
-  WriteLine(console, std::to_string(differing) + std::string(kDiffering));
+  TellNames(console, kBackHead, NamesNotIn(files.backup_names, files.user_names));
+  TellNames(console, kGoneHead, NamesNotIn(files.user_names, files.backup_names));
+  WriteLine(console, std::to_string(files.differing) + std::string(kDiffering));
   WriteLine(console);
   for (std::string_view line : kWarning) {
     WriteLine(console, line);
@@ -221,14 +329,14 @@ void RestoreBackup(Session& session, std::string_view /*argument*/) {
   fs.CheckWritable(kBackupFile);
   fs.CheckWritable(kUserFile);
 
-  const UserFileView backup = ReadNames(fs, kBackupFile);
-  const UserFileView users = ReadNames(fs, kUserFile);
-  TellWhatChanges(console, backup, users);
+  const Comparison files = CompareFiles(fs);
+  TellWhatChanges(console, files);
   if (!Ask(console, kQuestion)) {
     Tell(console, kAborted);
     return;
   }
-  for (auto [name, shown] : {std::pair{kBackupFile, backup.info}, {kUserFile, users.info}}) {
+  for (auto [name, shown] :
+       {std::pair{kBackupFile, files.backup_info}, {kUserFile, files.user_info}}) {
     if (!Unchanged(fs, name, shown)) {
       Tell(console, name + std::string(kChangedMeanwhile));
       return;
