@@ -438,14 +438,23 @@ TEST(Restore, RefusesWhenAFileChangedWhileTheQuestionWaited) {
   };
   const Files files = {{kBackupFile, kFour}, {kUserFile, Players({"ANN LEE"})}};
   // A declined run's operations end at the question: the next one comes after the answer.
+  // The two runs' summaries show the files' times: both folders get the same ones, so that a
+  // second passing between the runs changes nothing.
+  constexpr std::time_t kShownTime = 1766448000;
   TempFolder declined;
   Put(declined, files);
+  for (const auto& [name, bytes] : files) {
+    SetModified(declined, name, kShownTime);
+  }
   const RunResult no = RunInProcess(declined, {"restore"}, "n");
   const int after_answer = static_cast<int>(no.operations.size()) + 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     Put(folder, files);
+    for (const auto& [name, bytes] : files) {
+      SetModified(folder, name, kShownTime);
+    }
     const size_t grown = files.at(c.name).size() + UserRecord::kSize;
     FaultyFileSystem::Options options;
     options.on_operation = [&](int n) {
