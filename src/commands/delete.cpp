@@ -102,17 +102,6 @@ std::optional<DataFileState> WriteNewUserFile(FileSystem& fs, RecordFile& users,
   return DataFileState{true, info.device, info.inode, read, digest.Value()};
 }
 
-void RemoveQuietly(FileSystem& fs, const std::string& name) {
-  if (name.empty()) {
-    return;
-  }
-  try {
-    fs.Remove(name);
-  } catch (...) {
-    // Already failing or refusing; the first reason is the one to report.
-  }
-}
-
 // At every moment a complete user file, old or new, stands under its name. False, with nothing
 // changed, when the user file is no longer the one the copy read: the game wrote meanwhile.
 bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string_view player) {

@@ -63,4 +63,15 @@ void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::strin
   source->Close();
 }
 
+void RemoveQuietly(FileSystem& fs, const std::string& name) {
+  if (name.empty()) {
+    return;
+  }
+  try {
+    fs.Remove(name);
+  } catch (...) {
+    // Already failing or refusing; the first reason is the one to report.
+  }
+}
+
 }  // namespace kvmaint

@@ -27,6 +27,10 @@ void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t len
 // waiting (kBackupInWaitingExtension), never removed by a later run, only named.
 void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::string& former_file);
 
+// Removes the entry, if a name is given, without a word when that fails too: the caller is
+// already failing or refusing, and the first reason is the one to report.
+void RemoveQuietly(FileSystem& fs, const std::string& name);
+
 // Names each backup in waiting that a killed run left, which may hold the only copy of a
 // backup: "Kept <name>, Left By An Interrupted Deletion Or Restore: ...". Never removes one.
 void TellKeptLeftovers(Session& session);

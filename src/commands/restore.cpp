@@ -2,7 +2,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,15 +143,10 @@ Comparison CompareFiles(FileSystem& fs) {
   return comparison;
 }
 
-std::string LocalTime(int64_t seconds) {
-  const auto time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  std::array<char, 32> text{};
-  if (::localtime_r(&time, &local) == nullptr ||
-      std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &local) == 0) {
-    return "?";
-  }
-  return text.data();
+// A file's time as the summary shows it; "?" where the system cannot tell it.
+std::string ShownTime(int64_t seconds) {
+  std::string text = LocalTimeText(seconds);
+  return text.empty() ? "?" : text;
 }
 
 // The names of one file, for asking whether it holds a name: an open hash table of their
@@ -256,9 +250,9 @@ void TellNames(Console& console, std::string_view head, const std::vector<std::s
 void TellWhatChanges(Console& console, const Comparison& files) {
   WriteLine(console);
   WriteLine(console, kBackupFile + ": " + std::to_string(files.backup_names.size()) +
-                         std::string(kRecords) + LocalTime(files.backup_info.modified));
+                         std::string(kRecords) + ShownTime(files.backup_info.modified));
   WriteLine(console, kUserFile + ": " + std::to_string(files.user_names.size()) +
-                         std::string(kRecords) + LocalTime(files.user_info.modified));
+                         std::string(kRecords) + ShownTime(files.user_info.modified));
   WriteLine(console);
   TellNames(console, kBackHead, NamesNotIn(files.backup_names, files.user_names));
   TellNames(console, kGoneHead, NamesNotIn(files.user_names, files.backup_names));
@@ -273,14 +267,6 @@ void TellWhatChanges(Console& console, const Comparison& files) {
 bool Unchanged(FileSystem& fs, const std::string& name, const FileInfo& shown) {
   std::optional<FileInfo> now = fs.LinkStat(name);
   return now && now->device == shown.device && now->inode == shown.inode && now->size == shown.size;
-}
-
-void RemoveQuietly(FileSystem& fs, const std::string& name) {
-  try {
-    fs.Remove(name);
-  } catch (...) {
-    // Already failing; the first reason is the one to report.
-  }
 }
 
 // The backup becomes the user file and the user file the backup. At every moment a complete

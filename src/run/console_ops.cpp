@@ -1,5 +1,7 @@
 #include "run/console_ops.h"
 
+#include <ctime>
+
 #include <optional>
 #include <string>
 
@@ -76,6 +78,17 @@ bool Ask(Console& console, std::string_view prompt) {
 void Tell(Console& console, std::string_view message) {
   WriteLine(console);
   WriteLine(console, message);
+}
+
+std::string LocalTimeText(int64_t seconds) {
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  char text[32];
+  if (::localtime_r(&time, &local) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+    return {};
+  }
+  return text;
 }
 
 }  // namespace kvmaint

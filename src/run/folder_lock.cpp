@@ -1,27 +1,13 @@
 #include "run/folder_lock.h"
 
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "run/console_ops.h"
 
 namespace kvmaint {
 
-namespace {
-
-std::string LocalTime(int64_t seconds) {
-  const auto time = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  char text[32];
-  if (::localtime_r(&time, &local) == nullptr ||
-      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
-    return {};
-  }
-  return text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string HolderLine(const FolderLock& lock) {
   if (!lock.holder) {
@@ -32,7 +18,7 @@ std::string HolderLine(const FolderLock& lock) {
     line += " (" + lock.holder->command + ")";
   }
   if (lock.holder->started) {
-    if (std::string started = LocalTime(*lock.holder->started); !started.empty()) {
+    if (std::string started = LocalTimeText(*lock.holder->started); !started.empty()) {
       line += std::string(kFolderBusyStarted) + started;
     }
   }

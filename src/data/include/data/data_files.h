@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/safe_file_writer.h"
+
 namespace kvmaint {
 
 inline constexpr std::string_view kGameTitle = "KARVELLON";
@@ -25,7 +27,7 @@ inline const std::string kExchangeFile = "EXPORT.TXT";
 // a page on its way to be EXPORT.TXT.
 inline constexpr std::string_view kNewUserFileExtension = ".~DA";
 inline constexpr std::string_view kBackupInWaitingExtension = ".~OL";
-inline constexpr std::string_view kPageInWaitingExtension = ".~TX";
+inline constexpr std::string_view kPageInWaitingExtension = SafeFileWriter::kTemporaryExtension;
 
 inline constexpr size_t kUserRecordLength = 308;
 inline constexpr size_t kChampionRecordLength = 1164;

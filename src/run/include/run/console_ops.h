@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ bool WaitForYesNo(Console& console);
 bool WaitForSpaceOrEscape(Console& console);
 // An empty line, the prompt line, then WaitForYesNo.
 bool Ask(Console& console, std::string_view prompt);
+// A time (seconds since 1970) as the console shows it, "2026-12-23 20:51:03" in the local time
+// zone; empty when it cannot be told.
+std::string LocalTimeText(int64_t seconds);
 // An empty line, then the message.
 void Tell(Console& console, std::string_view message);
 
