@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "pages/page_fields.h"
@@ -68,6 +70,35 @@ TEST(PageLossScannerTest, AgreesWithTheRuleForEveryFieldAndValue) {
       EXPECT_EQ(scanned.cut, expected.cut);
       EXPECT_EQ(scanned.line_breaks, expected.line_breaks);
     }
+  }
+}
+
+// The scanner takes the values shown whole to be one run around 0 and finds its ends by
+// halving; every 16-bit value of every type and width a page has shows whether that holds.
+TEST(PageLossScannerTest, AgreesWithTheRuleOnEverySixteenBitValue) {
+  for (PageKind kind : {PageKind::kUser, PageKind::kChampion}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    PageLossScanner scanner(kind);
+    std::vector<std::pair<FieldType, int>> seen;
+    for (const FieldSpec& field : PageFields(kind)) {
+      const std::pair<FieldType, int> type_and_width{field.type, field.place.width};
+      if (field.type == FieldType::kName || field.type == FieldType::kDate ||
+          field.type == FieldType::kScore ||
+          std::find(seen.begin(), seen.end(), type_and_width) != seen.end()) {
+        continue;
+      }
+      seen.push_back(type_and_width);
+      SCOPED_TRACE(field.label);
+      std::vector<uint8_t> record(RecordSize(kind), 0);
+      int disagreements = 0;
+      for (int value = INT16_MIN; value <= INT16_MAX; ++value) {
+        SetBits(record, field.offset, value);
+        if (scanner.Of(record).cut != LossOnPage(field, record).cut && ++disagreements <= 3) {
+          ADD_FAILURE() << "value " << value;
+        }
+      }
+    }
+    EXPECT_GE(seen.size(), 2u);
   }
 }
 

@@ -1,10 +1,10 @@
 #include "pages/page_fields.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
+#include "data/byte_vectors.h"
 #include "data/records.h"
 #include "data/text_rules.h"
 #include "pages/champion_page.h"
@@ -241,117 +241,185 @@ PageLoss LossOnPage(const FieldSpec& field, std::span<const uint8_t> record) {
 }
 
 PageLossScanner::PageLossScanner(PageKind kind, size_t stored_length) {
-  std::vector<std::pair<FieldType, int>> memo_kinds;
+  std::vector<std::pair<std::pair<FieldType, int>, WholeRun>> runs;  // by type and width
   for (const FieldSpec& field : PageFields(kind)) {
     if (field.offset >= stored_length) {
       continue;
     }
     if (!IsSixteenBits(field.type)) {
-      others_.push_back(&field);
+      const bool text = field.type == FieldType::kName || field.type == FieldType::kDate;
+      const bool never_cut = ValueSize(field.type) <= static_cast<size_t>(field.place.width);
+      (text && never_cut ? texts_ : others_).push_back(&field);
       continue;
     }
-    const std::pair<FieldType, int> memo_kind{field.type, field.place.width};
-    auto found = std::find(memo_kinds.begin(), memo_kinds.end(), memo_kind);
-    if (found == memo_kinds.end()) {
-      memo_kinds.push_back(memo_kind);
-      memos_.push_back(MakeMemo(field));
-      found = memo_kinds.end() - 1;
+    const std::pair<FieldType, int> kind_of_number{field.type, field.place.width};
+    auto found = std::find_if(runs.begin(), runs.end(),
+                              [&](const auto& known) { return known.first == kind_of_number; });
+    if (found == runs.end()) {
+      runs.emplace_back(kind_of_number, FindWholeRun(field));
+      found = runs.end() - 1;
     }
-    const Memo& memo = memos_[static_cast<size_t>(found - memo_kinds.begin())];
-    numbers_.push_back({&field, field.offset, memo.known.get(), memo.whole_from, memo.whole_count});
+    numbers_.push_back({field.offset, found->second});
   }
   std::sort(numbers_.begin(), numbers_.end(),
             [](const Number& a, const Number& b) { return a.offset < b.offset; });
-  // Runs of numbers of one type and width side by side, each covered by blocks of four; the
-  // last block of a run may overlap the one before it.
-  auto same_run = [this](size_t i) {
-    return numbers_[i].known == numbers_[i - 1].known &&
-           numbers_[i].offset == numbers_[i - 1].offset + 2;
+  MakeLanes();
+  MakeTextBytes();
+}
+
+namespace {
+
+// The 16-byte steps that cover bytes [begin, end): each starts 16 on from the one before, but
+// the last ends at `end`, overlapping the one before it rather than reaching past the record.
+std::vector<size_t> VectorSteps(size_t begin, size_t end) {
+  std::vector<size_t> steps;
+  if (end - begin < 16) {
+    return steps;
+  }
+  for (size_t at = begin; at < end; at += 16) {
+    steps.push_back(std::min(at, end - 16));
+  }
+  return steps;
+}
+
+}  // namespace
+
+void PageLossScanner::MakeLanes() {
+  // A number every value of which is shown whole needs no test. Lanes start at even offsets,
+  // so a number at an odd one, or one with no value known to be whole, is tested on its own.
+  auto never_cut = [](const Number& number) { return number.run.whole_count > UINT16_MAX; };
+  auto in_lanes = [&](const Number& number) {
+    return number.offset % 2 == 0 && number.run.whole_count > 0 && !never_cut(number);
   };
-  constexpr uint64_t kLanes = 0x0001000100010001u;
-  const bool little_endian = std::endian::native == std::endian::little;
-  for (size_t start = 0; start < numbers_.size();) {
-    size_t end = start + 1;
-    while (end < numbers_.size() && same_run(end)) {
-      ++end;
+  size_t end = 0;
+  for (const Number& number : numbers_) {
+    if (in_lanes(number)) {
+      end = std::max(end, number.offset + 2);
     }
-    if (!little_endian || end - start < 4 || numbers_[start].whole_count < 2) {
-      for (size_t i = start; i < end; ++i) {
-        singles_.push_back(i);
-      }
-    } else {
-      const uint32_t count = std::min<uint32_t>(numbers_[start].whole_count, 1u << 15);
-      const uint64_t inside = (uint64_t{1} << (std::bit_width(count) - 1)) - 1;
-      for (size_t i = start; i < end; i += 4) {
-        const size_t first = std::min(i, end - 4);
-        blocks_.push_back({numbers_[first].offset, numbers_[first].whole_from * kLanes,
-                           (0xFFFF & ~inside) * kLanes, first});
+  }
+  const bool lanes_fit = end >= 16;  // else too short for a step
+  for (size_t i = 0; i < numbers_.size(); ++i) {
+    if (!never_cut(numbers_[i]) && !(lanes_fit && in_lanes(numbers_[i]))) {
+      singles_.push_back(i);
+    }
+  }
+  if (!lanes_fit) {
+    return;
+  }
+  for (size_t at : VectorSteps(0, end)) {
+    Lanes lanes{at, {}, {}};
+    lanes.last.fill(UINT16_MAX);
+    bool any = false;
+    for (const Number& number : numbers_) {
+      if (in_lanes(number) && number.offset >= at && number.offset + 2 <= at + 16) {
+        const size_t lane = (number.offset - at) / 2;
+        lanes.from[lane] = number.run.whole_from;
+        lanes.last[lane] = static_cast<uint16_t>(number.run.whole_count - 1);
+        any = true;
       }
     }
-    start = end;
+    if (any) {
+      lanes_.push_back(lanes);
+    }
   }
 }
 
-PageLossScanner::Memo PageLossScanner::MakeMemo(const FieldSpec& field) {
-  Memo memo;
-  memo.known = std::make_unique<uint8_t[]>(size_t{1} << 16);
-  std::fill_n(memo.known.get(), size_t{1} << 16, kNotYetKnown);
-  // The values next to 0 that the rule finds shown whole, as far as it is asked: a record
-  // whose numbers all lie among them needs no look into the table.
+void PageLossScanner::MakeTextBytes() {
+  size_t end = 0;
+  for (const FieldSpec* field : texts_) {
+    end = std::max(end, field->offset + ValueSize(field->type));
+  }
+  if (end < 16) {
+    return;  // too short for a step: every text is tested on its own
+  }
+  for (size_t at : VectorSteps(0, end)) {
+    TextBytes bytes{at, {}};
+    bool any = false;
+    for (const FieldSpec* field : texts_) {
+      for (size_t i = field->offset; i < field->offset + ValueSize(field->type); ++i) {
+        if (i >= at && i < at + 16) {
+          bytes.mask[i - at] = 0xFF;
+          any = true;
+        }
+      }
+    }
+    if (any) {
+      text_bytes_.push_back(bytes);
+    }
+  }
+}
+
+PageLossScanner::WholeRun PageLossScanner::FindWholeRun(const FieldSpec& field) {
   std::vector<uint8_t> record(field.offset + 2);
   auto whole = [&](int value) {
     const auto bits = static_cast<uint16_t>(value);
     record[field.offset] = static_cast<uint8_t>(bits & 0xFF);
     record[field.offset + 1] = static_cast<uint8_t>(bits >> 8);
-    const bool shown_whole = !LossOnPage(field, record).cut;
-    memo.known[bits] = shown_whole ? kWhole : kCut;
-    return shown_whole;
+    return !LossOnPage(field, record).cut;
   };
-  constexpr int kAsked = 2048;
-  int high = 0;
-  while (high < kAsked && whole(high)) {
-    ++high;
+  WholeRun run;
+  if (!whole(0)) {
+    return run;
   }
-  int low = 0;
-  while (high > 0 && low > -kAsked && whole(low - 1)) {
-    --low;
+  // Each end by halving: a few questions where asking every value would take thousands.
+  int whole_below = 0;
+  int cut_above = INT16_MAX + 1;
+  while (cut_above - whole_below > 1) {
+    const int middle = (whole_below + cut_above) / 2;
+    (whole(middle) ? whole_below : cut_above) = middle;
   }
-  memo.whole_from = static_cast<uint16_t>(low);
-  memo.whole_count = static_cast<uint32_t>(high - low);
-  return memo;
+  int whole_above = 0;
+  int cut_below = INT16_MIN - 1;
+  while (whole_above - cut_below > 1) {
+    const int middle = (whole_above + cut_below) / 2;
+    (whole(middle) ? whole_above : cut_below) = middle;
+  }
+  run.whole_from = static_cast<uint16_t>(whole_above);
+  run.whole_count = static_cast<uint32_t>(cut_above - whole_above);
+  return run;
 }
 
 bool PageLossScanner::Cut(const Number& number, std::span<const uint8_t> record) {
   const auto value =
       static_cast<uint16_t>(record[number.offset] | (record[number.offset + 1] << 8));
-  if (static_cast<uint16_t>(value - number.whole_from) < number.whole_count) {
-    return false;
-  }
-  uint8_t& known = number.known[value];
-  if (known == kNotYetKnown) {
-    known = LossOnPage(*number.field, record).cut ? kCut : kWhole;
-  }
-  return known == kCut;
+  return static_cast<uint16_t>(value - number.run.whole_from) >= number.run.whole_count;
 }
 
-PageLoss PageLossScanner::Of(std::span<const uint8_t> record) {
+bool PageLossScanner::LanesCut(std::span<const uint8_t> record) const {
+  U16x8 outside{};
+  for (const Lanes& lanes : lanes_) {
+    const auto value = LoadVector<U16x8>(record.data() + lanes.offset);
+    const auto apart = value - LoadVector<U16x8>(lanes.from.data());
+    outside |= Above(apart, LoadVector<U16x8>(lanes.last.data()));
+  }
+  return AnySet(outside);
+}
+
+bool PageLossScanner::TextsMayBreak(std::span<const uint8_t> record) const {
+  if (text_bytes_.empty()) {
+    return !texts_.empty();
+  }
+  const U8x16 blank = EveryByte(' ');
+  U8x16 control{};
+  for (const TextBytes& bytes : text_bytes_) {
+    const auto value = LoadVector<U8x16>(record.data() + bytes.offset);
+    control |= Below(value, blank) & LoadVector<U8x16>(bytes.mask.data());
+  }
+  return AnySet(control);
+}
+
+PageLoss PageLossScanner::Of(std::span<const uint8_t> record) const {
   PageLoss loss;
   for (const FieldSpec* field : others_) {
     loss |= LossOnPage(*field, record);
   }
-  constexpr uint64_t kHigh = 0x8000800080008000u;
-  for (const Block& block : blocks_) {
-    uint64_t lanes;
-    std::memcpy(&lanes, record.data() + block.offset, sizeof lanes);
-    // Each lane less whole_from, no borrow crossing into the next lane.
-    const uint64_t apart =
-        ((lanes | kHigh) - (block.from & ~kHigh)) ^ ((lanes ^ ~block.from) & kHigh);
-    if ((apart & block.outside) != 0) {
-      for (size_t k = 0; k < 4; ++k) {
-        loss.cut = loss.cut || Cut(numbers_[block.first + k], record);
-      }
+  // A text of the usual bytes holds no line end; one with a control byte is asked of the rule.
+  if (TextsMayBreak(record)) {
+    for (const FieldSpec* field : texts_) {
+      loss.line_breaks = loss.line_breaks || HoldsLineBreakBytes(*field, record);
     }
   }
+  loss.cut = loss.cut || LanesCut(record);
   for (size_t i : singles_) {
     loss.cut = loss.cut || Cut(numbers_[i], record);
   }

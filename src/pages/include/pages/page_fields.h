@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,46 +61,50 @@ struct PageLoss {
 PageLoss LossOnPage(const FieldSpec& field, std::span<const uint8_t> record);
 
 // LossOnPage over every field of a page kind that lies within the first `stored_length` bytes,
-// for many records one after another: a number's text, which depends on nothing but the
-// number, is made once for each value met rather than once for each record.
+// for many records one after another. A number's text grows with its distance from 0, so the
+// values of one type and width that are shown whole are one run around 0: the rule is asked
+// for its ends once, and a record whose numbers and texts all lie among the values shown whole
+// is told so by a few vector tests.
 class PageLossScanner {
  public:
   explicit PageLossScanner(PageKind kind, size_t stored_length = SIZE_MAX);
-  PageLoss Of(std::span<const uint8_t> record);
+  PageLoss Of(std::span<const uint8_t> record) const;
 
  private:
-  static constexpr uint8_t kWhole = 0;
-  static constexpr uint8_t kCut = 1;
-  static constexpr uint8_t kNotYetKnown = 0x80;
-  // What the rule said of each 16-bit value, for one type and width.
-  struct Memo {
-    std::unique_ptr<uint8_t[]> known;  // kWhole, kCut or kNotYetKnown, by the stored bits
-    uint16_t whole_from = 0;           // the values whole_from, whole_from + 1, ... (in 16
-    uint32_t whole_count = 0;          // bits) are known to be shown whole
+  // The values whole_from, whole_from + 1, ... (in 16 bits) that the rule shows whole.
+  struct WholeRun {
+    uint16_t whole_from = 0;
+    uint32_t whole_count = 0;
   };
   struct Number {
-    const FieldSpec* field;
     size_t offset;
-    uint8_t* known;
-    uint16_t whole_from;
-    uint32_t whole_count;
+    WholeRun run;
   };
-  // Four numbers side by side in the record, of one type and width: one 64-bit test tells
-  // whether all four lie among the values known to be shown whole.
-  struct Block {
-    size_t offset;     // of the first
-    uint64_t from;     // whole_from in each 16-bit lane
-    uint64_t outside;  // the bits a lane holds only for a value not known to be whole
-    size_t first;      // in numbers_
+  // Eight 16-bit lanes of the record that one vector test checks: a lane's value is shown whole
+  // when, less `from`, it is at most `last`, in 16 bits. A lane that holds no number always is.
+  struct Lanes {
+    size_t offset;
+    std::array<uint16_t, 8> from;
+    std::array<uint16_t, 8> last;
   };
-  static Memo MakeMemo(const FieldSpec& field);
+  // Sixteen bytes of the record, and which of them belong to a text that may hold a line end.
+  struct TextBytes {
+    size_t offset;
+    std::array<uint8_t, 16> mask;
+  };
+  static WholeRun FindWholeRun(const FieldSpec& field);
   static bool Cut(const Number& number, std::span<const uint8_t> record);
+  void MakeLanes();
+  void MakeTextBytes();
+  bool LanesCut(std::span<const uint8_t> record) const;
+  bool TextsMayBreak(std::span<const uint8_t> record) const;
 
-  std::vector<const FieldSpec*> others_;
-  std::vector<Number> numbers_;  // by offset
-  std::vector<Block> blocks_;
-  std::vector<size_t> singles_;  // the numbers in no block
-  std::vector<Memo> memos_;      // one for each type and width
+  std::vector<const FieldSpec*> texts_;   // names and dates never wider than their fields
+  std::vector<const FieldSpec*> others_;  // the rest but the 16-bit numbers
+  std::vector<Number> numbers_;           // by offset
+  std::vector<Lanes> lanes_;
+  std::vector<size_t> singles_;  // the numbers no lane can test
+  std::vector<TextBytes> text_bytes_;
 };
 
 }  // namespace kvmaint

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace kvmaint {
+
+// Sixteen bytes of a record at a time, for the scans that pass over every record of a file.
+// These are GCC's and clang's vector types: the compiler picks the instructions the target has.
+typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
+
+template <typename Vector>
+Vector LoadVector(const void* bytes) {
+  Vector vector;
+  std::memcpy(&vector, bytes, sizeof vector);
+  return vector;
+}
+
+// The same byte in every lane.
+inline U8x16 EveryByte(uint8_t byte) {
+  return U8x16{} + byte;
+}
+
+// Comparisons lane by lane: all ones where they hold, else zero.
+inline U8x16 Equal(U8x16 a, U8x16 b) {
+  return reinterpret_cast<U8x16>(a == b);
+}
+inline U8x16 Below(U8x16 a, U8x16 b) {
+  return reinterpret_cast<U8x16>(a < b);
+}
+inline U16x8 Above(U16x8 a, U16x8 b) {
+  return reinterpret_cast<U16x8>(a > b);
+}
+
+// Whether any bit of a vector (a comparison's result, say) is set.
+template <typename Vector>
+bool AnySet(Vector vector) {
+  static_assert(sizeof vector == 16);
+  uint64_t halves[2];
+  std::memcpy(halves, &vector, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+}  // namespace kvmaint
