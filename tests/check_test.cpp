@@ -141,6 +141,22 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        Closing(2, 0, 0),
        2,
        ""},
+      {"names that fill their field, and the bytes after them",
+       [](const TempFolder& f) {
+         const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD";
+         std::vector<UserRecord> users =
+             Users({full, full.substr(0, 29) + "E", full, full.substr(0, 29) + "z", "A`{@[~"});
+         users[0].SetInt16At(UserRecord::kDailyScore, 0x4142);  // "BA" right after the name
+         users[2].SetInt16At(UserRecord::kDailyScore, 0x2020);
+         PutAll(f, users);
+       },
+       {kDat + "The Name ABCDEFGHIJKLMNOPQRSTUVWXYZABCD Is Held By Records #1, #3; Commands By "
+               "Name Reach Only #1.",
+        kDat + "Records #4 Hold Lower-Case Letters In Their Names, Which No Typed Name Ever "
+               "Finds."},
+       Closing(2, 0, 0),
+       2,
+       ""},
       {"a lower-case name",
        [](const TempFolder& f) {
          PutAll(f, Users({"ANN LEE", "John Smith"}));

@@ -1,14 +1,17 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check_texts.h"
 #include "commands/commands.h"
+#include "data/byte_vectors.h"
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
@@ -34,14 +37,17 @@ struct NameKey {
     return std::memcmp(a.bytes.data(), b.bytes.data(), a.bytes.size()) == 0;
   }
   uint64_t Hash() const {
-    uint64_t hash = 0;
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-      uint64_t word;
-      std::memcpy(&word, bytes.data() + i, sizeof word);
-      hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-      hash ^= hash >> 29;
-    }
-    return hash;
+    // Four products side by side, then one mix that brings the high bits down to the low
+    // ones the table's position takes.
+    constexpr uint64_t kFactors[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                      0xD6E8FEB86659FD93u};
+    uint64_t words[4];
+    std::memcpy(words, bytes.data(), sizeof words);
+    uint64_t hash = words[0] * kFactors[0] + words[1] * kFactors[1] + words[2] * kFactors[2] +
+                    words[3] * kFactors[3];
+    hash ^= hash >> 32;
+    hash *= 0x94D049BB133111EBu;
+    return hash ^ (hash >> 29);
   }
 };
 
@@ -63,6 +69,53 @@ NameKey KeyOf(std::string_view stored) {
   return key;
 }
 
+// KeyOf for the name at the start of a user record, sixteen bytes at a time. The record goes on
+// past the name, so 32 bytes can be read; the two after the name are left out.
+NameKey KeyOfRecordName(const uint8_t* record) {
+  static_assert(kUserRecordLength >= 32 && UserRecord::kFullName == 0);
+  if (std::endian::native != std::endian::little || record[0] == ' ' || record[0] == '\0') {
+    // A name with leading blanks, which is rare, is trimmed byte by byte.
+    return KeyOf({reinterpret_cast<const char*>(record), 30});
+  }
+  constexpr U8x16 kFirstIndexes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const U8x16 indexes[2] = {kFirstIndexes, kFirstIndexes + 16};
+  U8x16 halves[2] = {LoadVector<U8x16>(record), LoadVector<U8x16>(record + 16)};
+  // The name ends after its last byte that is neither a blank nor a NUL.
+  uint64_t kept[4];
+  for (size_t i = 0; i < 2; ++i) {
+    const U8x16 in_name = Below(indexes[i], EveryByte(30));
+    const U8x16 kept_bytes =
+        ~(Equal(halves[i], EveryByte(' ')) | Equal(halves[i], U8x16{})) & in_name;
+    std::memcpy(&kept[2 * i], &kept_bytes, sizeof kept_bytes);
+  }
+  size_t end = 0;
+  for (size_t word = 4; word-- > 0;) {
+    if (kept[word] != 0) {
+      end = 8 * word + static_cast<size_t>(63 - std::countl_zero(kept[word])) / 8 + 1;
+      break;
+    }
+  }
+  // The length goes in the last byte with the rest, so that the key is stored in two whole
+  // vectors: a byte stored apart would keep the processor from handing them on to the reads
+  // that follow.
+  const auto length = static_cast<uint8_t>(end);
+  halves[0] &= Below(indexes[0], EveryByte(length));
+  halves[1] = (halves[1] & Below(indexes[1], EveryByte(length))) |
+              (Equal(indexes[1], EveryByte(31)) & EveryByte(length));
+  NameKey key;
+  std::memcpy(key.bytes.data(), halves, sizeof halves);
+  return key;
+}
+
+// Whether the key's name holds any of a to z.
+bool HoldsLowerCase(const NameKey& key) {
+  U8x16 lower{};
+  for (size_t i = 0; i < key.bytes.size(); i += 16) {
+    lower |= Below(LoadVector<U8x16>(key.bytes.data() + i) - 'a', EveryByte('z' - 'a' + 1));
+  }
+  return AnySet(lower);
+}
+
 // The user file's names by record, and for each name the last record that holds it: what the
 // comparisons with the other files look names up in, in one step each.
 class NameIndex {
@@ -73,75 +126,94 @@ class NameIndex {
       capacity *= 2;
     }
     slots_.assign(capacity, 0);
-    keys_.reserve(records);
     stored_.reserve(records);
-    earlier_.reserve(records);
   }
 
   // Adds the next record's name, as stored and as its key; an empty one is held by no one.
+  // Its slot is looked into some records later, when the processor has had time to fetch it:
+  // the slots of a full file do not fit its nearest caches.
   void Add(std::string_view stored, const NameKey& key) {
-    const auto index = static_cast<int32_t>(keys_.size());
-    keys_.push_back(key);
     stored_.emplace_back();
     std::copy_n(stored.begin(), std::min(stored.size(), stored_.back().size()),
                 stored_.back().begin());
-    earlier_.push_back(-1);
     if (key.length() == 0) {
       return;
     }
-    int32_t& slot = slots_[Position(key)];
-    if (slot != 0) {
-      earlier_.back() = slot - 1;
-      ++repeats_;
+    const uint64_t hash = key.Hash();
+    __builtin_prefetch(&slots_[static_cast<size_t>(hash) & (slots_.size() - 1)]);
+    waiting_[waiting_count_++ % kWaiting] = {key, hash, stored_.size() - 1};
+    if (waiting_count_ >= kWaiting) {
+      Place(waiting_[waiting_count_ % kWaiting]);
     }
-    slot = index + 1;
+  }
+  // Places the names still waiting; Add may not be called after.
+  void Finish() {
+    for (size_t i = waiting_count_ < kWaiting ? 0 : waiting_count_ - kWaiting + 1;
+         i < waiting_count_; ++i) {
+      Place(waiting_[i % kWaiting]);
+    }
+    waiting_count_ = 0;
   }
 
-  // Asks the processor for the name's slot ahead of Add, which then rarely waits for it.
-  void Prefetch(const NameKey& key) const {
-    __builtin_prefetch(&slots_[static_cast<size_t>(key.Hash()) & (slots_.size() - 1)]);
-  }
-
-  size_t size() const { return keys_.size(); }
+  size_t size() const { return stored_.size(); }
   // Whether record `index` stores exactly these 30 bytes, and so has their key: most records
   // of the other files are found so without a key made for them.
   bool Stores(size_t index, std::string_view stored) const {
     return index < stored_.size() && stored.size() == stored_[index].size() &&
            std::memcmp(stored.data(), stored_[index].data(), stored.size()) == 0;
   }
-  const NameKey& key(size_t index) const { return keys_[index]; }
+  NameKey key(size_t index) const { return KeyOf({stored_[index].data(), stored_[index].size()}); }
   // The record before `index` that holds its name, or -1.
-  int32_t Earlier(size_t index) const { return earlier_[index]; }
+  int32_t Earlier(size_t index) const {
+    const auto at = std::lower_bound(
+        earlier_.begin(), earlier_.end(), index,
+        [](const std::pair<size_t, int32_t>& repeat, size_t i) { return repeat.first < i; });
+    return at != earlier_.end() && at->first == index ? at->second : -1;
+  }
   // The last record that holds the name, or -1.
-  int32_t Last(const NameKey& key) const { return slots_[Position(key)] - 1; }
-  int repeats() const { return repeats_; }
+  int32_t Last(const NameKey& key) const {
+    return static_cast<int32_t>(slots_[Position(key, key.Hash())] & kIndexBits) - 1;
+  }
+  bool any_repeats() const { return !earlier_.empty(); }
 
  private:
+  // A slot holds the upper half of its name's hash and the record index + 1, or 0 for none: a
+  // name is compared only with those whose hash begins as its own.
+  static constexpr uint64_t kIndexBits = 0xFFFFFFFF;
+  static constexpr size_t kWaiting = 16;
+  struct Waiting {
+    NameKey key;
+    uint64_t hash;
+    size_t index;
+  };
+
+  void Place(const Waiting& name) {
+    uint64_t& slot = slots_[Position(name.key, name.hash)];
+    if (slot != 0) {
+      earlier_.emplace_back(name.index, static_cast<int32_t>(slot & kIndexBits) - 1);
+    }
+    slot = (name.hash & ~kIndexBits) | (name.index + 1);
+  }
+
   // Where the name's slot is: the one that holds it, or the empty one it would take.
-  size_t Position(const NameKey& key) const {
+  size_t Position(const NameKey& key, uint64_t hash) const {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = static_cast<size_t>(key.Hash()) & mask;; i = (i + 1) & mask) {
-      const int32_t slot = slots_[i];
-      if (slot == 0 || keys_[static_cast<size_t>(slot - 1)] == key) {
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+      const uint64_t slot = slots_[i];
+      if (slot == 0 || ((slot & ~kIndexBits) == (hash & ~kIndexBits) &&
+                        this->key(static_cast<size_t>(slot & kIndexBits) - 1) == key)) {
         return i;
       }
     }
   }
 
-  std::vector<NameKey> keys_;
   std::vector<std::array<char, 30>> stored_;
-  std::vector<int32_t> earlier_;
-  std::vector<int32_t> slots_;  // a record index + 1, 0 for none
-  int repeats_ = 0;
+  // For each record whose name an earlier one holds, in order, the last such earlier one.
+  std::vector<std::pair<size_t, int32_t>> earlier_;
+  std::vector<uint64_t> slots_;
+  std::array<Waiting, kWaiting> waiting_{};
+  size_t waiting_count_ = 0;
 };
-
-bool HoldsLowerCase(std::string_view text) {
-  unsigned lower = 0;
-  for (char c : text) {
-    lower |= static_cast<unsigned>(static_cast<unsigned char>(c - 'a') <= 'z' - 'a');
-  }
-  return lower != 0;
-}
 
 // " And 12 More", appended piece by piece (see RecordList).
 std::string AndMore(size_t count) {
@@ -342,12 +414,11 @@ std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
   const bool read =
       ScanUserFile(session, report, kUserFile, shape, [&](int n, std::span<const uint8_t> record) {
         const std::string_view stored = NameOf(record);
-        const NameKey key = KeyOf(stored);
-        names.Prefetch(key);
+        const NameKey key = KeyOfRecordName(record.data());
         if (key.length() == 0) {
           empty.push_back(n);
         }
-        if (HoldsLowerCase(key.view())) {
+        if (HoldsLowerCase(key)) {
           lower_case.push_back(n);
         }
         const PageLoss loss = page.Of(record);
@@ -362,6 +433,7 @@ std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
   if (!read) {
     return std::nullopt;
   }
+  names.Finish();
   if (!lower_case.empty()) {
     report.Attention(kUserFile + ": " + std::string(kLowerCaseHead) + RecordList(lower_case) +
                      std::string(kLowerCaseTail));
@@ -384,12 +456,15 @@ std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
 // Every name held by more than one record, in the order of their first: only the first is
 // ever found by name.
 void CheckSameNames(Report& report, const NameIndex& names) {
-  if (names.repeats() == 0) {
+  if (!names.any_repeats()) {
     return;
   }
   for (size_t i = 0; i < names.size(); ++i) {
-    const NameKey& key = names.key(i);
-    if (key.length() == 0 || names.Earlier(i) >= 0) {
+    if (names.Earlier(i) >= 0) {
+      continue;
+    }
+    const NameKey key = names.key(i);
+    if (key.length() == 0) {
       continue;
     }
     int32_t last = names.Last(key);
@@ -460,7 +535,7 @@ void CompareYesterday(Session& session, Report& report, const FileShape& shape,
                                      return;
                                    }
                                    const NameKey then = KeyOf(stored);
-                                   const NameKey& now = user_names.key(static_cast<size_t>(n) - 1);
+                                   const NameKey now = user_names.key(static_cast<size_t>(n) - 1);
                                    if (then.length() > 0 && now.length() > 0 && !(then == now)) {
                                      differ.push_back(n);
                                    }
