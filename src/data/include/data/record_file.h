@@ -66,12 +66,14 @@ class RecordFile {
   std::optional<Growth> growth_;
 };
 
-// Reads records 1, 2, ... of a file in order through one block buffer of about 256 KB, for the
-// whole-file scans. Each record handed on is what the file held when its block was read; the
-// short-read rule is the same as RecordFile::Read's. Nothing is kept after the scanner is gone.
+// Reads records 1, 2, ... of a file in order through one block buffer of about 64 KB, for the
+// whole-file scans: read no slower than through larger blocks, and small enough that the heap
+// gives the next scan the same pages, with no new ones to fault in. Each record handed on is what
+// the file held when its block was read; the short-read rule is the same as RecordFile::Read's.
+// Nothing is kept after the scanner is gone.
 class RecordScanner {
  public:
-  static constexpr size_t kBlockSize = 256 * 1024;
+  static constexpr size_t kBlockSize = 64 * 1024;
 
   explicit RecordScanner(RecordFile& file);
   // Record n must be at or after the last one asked for.
