@@ -14,9 +14,9 @@ namespace kvmaint {
 // The steps DELETE and RESTORE share to keep the user file under a second name while another
 // file takes its place.
 
-// Blocks of whole user records, for the copies.
-inline constexpr size_t kCopyBlock =
-    RecordScanner::kBlockSize / kUserRecordLength * kUserRecordLength;
+// Blocks of whole user records, for the copies: about 256 KB, where a copy spends less on its
+// writes than through the scans' smaller blocks.
+inline constexpr size_t kCopyBlock = 256 * 1024 / kUserRecordLength * kUserRecordLength;
 
 // Streams `length` bytes of `source` from `from` into `target` at `to` through a fixed buffer.
 void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t length,
