@@ -158,6 +158,10 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
   std::vector<UserRecord> scored = {MakeUser("ANN LEE", 1), MakeUser("JOHN SMITH", 2)};
   std::string rescored = Bytes(scored);
   scored[1].SetDailyScore(3, 1234);
+  // The same four players in the other order, one of them padded with NULs.
+  std::vector<UserRecord> reversed = {MakeUser("DORA", 1), MakeUser("CARL", 2), MakeUser("BEA", 3),
+                                      MakeUser("ANN", 4)};
+  reversed[3].SetFullName(std::string("ANN\0\0", 5));
   struct Case {
     const char* what;
     std::string backup;
@@ -175,6 +179,10 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
        "PLAYER 17, PLAYER 18 And 2 More",
        20},
       {"empty files", "", "", "Nobody", "Nobody", 0},
+      {"a deleted player, and one who came since", Players({"ANN", "XAVER", "BEA", "CARL"}),
+       Players({"ANN", "BEA", "CARL", "YVES"}), "XAVER", "YVES", 3},
+      {"players far from their places", Players({"ANN", "BEA", "CARL", "DORA"}), Bytes(reversed),
+       "Nobody", "Nobody", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

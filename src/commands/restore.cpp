@@ -90,14 +90,19 @@ Name NameOf(const uint8_t* record) {
   return name;
 }
 
-// What the two files hold, read once side by side: each one's names in record order, and how
-// many records at the same number differ in any byte.
+// What the two files hold, read once side by side: their record counts, how many records at
+// the same number differ in any byte, and, for each file, its names not found in the other one
+// where they stood (or one record before or after, as a deletion moves them), in record order.
+// Those are looked for in the whole other file afterwards: nearly always there are none, and no
+// name need be kept for a file's every record.
 struct Comparison {
   FileInfo backup_info;
   FileInfo user_info;
-  std::vector<Name> backup_names;
-  std::vector<Name> user_names;
+  int backup_count = 0;
+  int user_count = 0;
   size_t differing = 0;
+  std::vector<Name> backup_only;  // not found near their place in the user file
+  std::vector<Name> user_only;    // not found near their place in the backup
 };
 
 // Record n of a scanned file where it lies in the block, or copied into `spare` where the
@@ -113,31 +118,95 @@ const uint8_t* RecordAt(RecordScanner& scanner, int n, int count, UserRecord& sp
   return spare.bytes().data();
 }
 
+bool StoredNameIs(const uint8_t* record, const Name& name) {
+  return record != nullptr && std::memcmp(record, name.raw.data(), name.raw.size()) == 0;
+}
+
+// Looks for each file's names in the other one at the same record, the one before and the one
+// after, fed the records of both files in turn.
+class NearNames {
+ public:
+  NearNames(std::vector<Name>& backup_only, std::vector<Name>& user_only)
+      : backup_only_(backup_only), user_only_(user_only) {}
+
+  // Record n of each file (nullptr: none), and whether the two are the same record.
+  void Compare(const uint8_t* old_record, const uint8_t* new_record, bool same) {
+    // The names of record n - 1 not found at n - 2 or n - 1 are looked for at n, the last place.
+    Settle(old_waits_, new_record, backup_only_);
+    Settle(new_waits_, old_record, user_only_);
+    if (!same) {
+      Look(old_record, new_record, before_new_, old_waits_);
+      Look(new_record, old_record, before_old_, new_waits_);
+    }
+    Keep(old_record, before_old_);
+    Keep(new_record, before_new_);
+  }
+  // After the last record: what still waits was found nowhere near.
+  void Finish() {
+    Settle(old_waits_, nullptr, backup_only_);
+    Settle(new_waits_, nullptr, user_only_);
+  }
+
+ private:
+  struct Kept {
+    Name name;
+    bool present = false;
+  };
+  static void Settle(Kept& waiting, const uint8_t* other, std::vector<Name>& not_near) {
+    if (waiting.present && !StoredNameIs(other, waiting.name)) {
+      not_near.push_back(waiting.name);
+    }
+    waiting.present = false;
+  }
+  static void Look(const uint8_t* record, const uint8_t* other, const Kept& other_before,
+                   Kept& waiting) {
+    if (record == nullptr) {
+      return;
+    }
+    const Name name = NameOf(record);
+    if (name.empty() || StoredNameIs(other, name) ||
+        (other_before.present && other_before.name == name)) {
+      return;
+    }
+    waiting = {name, true};
+  }
+  static void Keep(const uint8_t* record, Kept& kept) {
+    kept.present = record != nullptr;
+    if (kept.present) {
+      std::memcpy(kept.name.raw.data(), record, kept.name.raw.size());
+    }
+  }
+
+  std::vector<Name>& backup_only_;
+  std::vector<Name>& user_only_;
+  Kept before_old_;  // record n - 1 of the backup
+  Kept before_new_;  // and of the user file
+  Kept old_waits_;   // a name of record n - 1 not yet found near
+  Kept new_waits_;
+};
+
 Comparison CompareFiles(FileSystem& fs) {
   RecordFile backup(fs, kBackupFile, kUserRecordLength, OpenMode::kReadOnly);
   RecordFile users(fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
-  Comparison comparison{backup.file().Info(), users.file().Info(), {}, {}, 0};
-  const int backup_count = backup.Count();
-  const int user_count = users.Count();
-  comparison.backup_names.reserve(static_cast<size_t>(backup_count));
-  comparison.user_names.reserve(static_cast<size_t>(user_count));
+  Comparison comparison{
+      backup.file().Info(), users.file().Info(), backup.Count(), users.Count(), 0, {}, {}};
   RecordScanner backup_scanner(backup);
   RecordScanner user_scanner(users);
   UserRecord backup_spare;
   UserRecord user_spare;
-  for (int n = 1; n <= std::max(backup_count, user_count); ++n) {
-    const uint8_t* old = RecordAt(backup_scanner, n, backup_count, backup_spare);
-    const uint8_t* now = RecordAt(user_scanner, n, user_count, user_spare);
-    if (old != nullptr) {
-      comparison.backup_names.push_back(NameOf(old));
-    }
-    if (now != nullptr) {
-      comparison.user_names.push_back(NameOf(now));
-    }
-    if (old == nullptr || now == nullptr || std::memcmp(old, now, kUserRecordLength) != 0) {
+  NearNames near(comparison.backup_only, comparison.user_only);
+  const int last = std::max(comparison.backup_count, comparison.user_count);
+  for (int n = 1; n <= last; ++n) {
+    const uint8_t* old = RecordAt(backup_scanner, n, comparison.backup_count, backup_spare);
+    const uint8_t* now = RecordAt(user_scanner, n, comparison.user_count, user_spare);
+    const bool same =
+        old != nullptr && now != nullptr && std::memcmp(old, now, kUserRecordLength) == 0;
+    if (!same) {
       ++comparison.differing;
     }
+    near.Compare(old, now, same);
   }
+  near.Finish();
   backup.Close();
   users.Close();
   return comparison;
@@ -203,30 +272,30 @@ class NameSet {
   std::vector<uint64_t> slots_;
 };
 
-// The non-empty names of `from` that `other` does not hold, in record order. A name is looked
-// for first where it stood, as stored (or one record before or after, as a deletion moves
-// them), and by its trimmed text in the whole file only when it is not there.
-std::vector<std::string> NamesNotIn(const std::vector<Name>& from, const std::vector<Name>& other) {
-  std::optional<NameSet> held;
-  auto stored_near = [&other](size_t i, const Name& name) {
-    for (size_t j : {i, i - 1, i + 1}) {
-      if (j < other.size() && other[j] == name) {
-        return true;
-      }
-    }
-    return false;
-  };
+// The names that `name`'s file does not hold by their trimmed text anywhere, of those not
+// found near their place: its records are read once more, only when there are such names.
+std::vector<std::string> NotHeldBy(FileSystem& fs, const std::string& name,
+                                   const std::vector<Name>& names) {
   std::vector<std::string> missing;
-  for (size_t i = 0; i < from.size(); ++i) {
-    if (stored_near(i, from[i]) || from[i].empty()) {
-      continue;
+  if (names.empty()) {
+    return missing;
+  }
+  std::vector<Name> held;
+  {
+    RecordFile file(fs, name, kUserRecordLength, OpenMode::kReadOnly);
+    const int count = file.Count();
+    held.reserve(static_cast<size_t>(count));
+    RecordScanner scanner(file);
+    UserRecord spare;
+    for (int n = 1; n <= count; ++n) {
+      held.push_back(NameOf(RecordAt(scanner, n, count, spare)));
     }
-    if (!held) {
-      held.emplace(other);
-    }
-    const std::string_view name = from[i].view();
-    if (!held->Holds(name)) {
-      missing.emplace_back(name);
+    file.Close();
+  }
+  const NameSet set(held);
+  for (const Name& one : names) {
+    if (!set.Holds(one.view())) {
+      missing.emplace_back(one.view());
     }
   }
   return missing;
@@ -247,15 +316,15 @@ void TellNames(Console& console, std::string_view head, const std::vector<std::s
   WriteLine(console, line);
 }
 
-void TellWhatChanges(Console& console, const Comparison& files) {
+void TellWhatChanges(FileSystem& fs, Console& console, const Comparison& files) {
   WriteLine(console);
-  WriteLine(console, kBackupFile + ": " + std::to_string(files.backup_names.size()) +
+  WriteLine(console, kBackupFile + ": " + std::to_string(files.backup_count) +
                          std::string(kRecords) + ShownTime(files.backup_info.modified));
-  WriteLine(console, kUserFile + ": " + std::to_string(files.user_names.size()) +
-                         std::string(kRecords) + ShownTime(files.user_info.modified));
+  WriteLine(console, kUserFile + ": " + std::to_string(files.user_count) + std::string(kRecords) +
+                         ShownTime(files.user_info.modified));
   WriteLine(console);
-  TellNames(console, kBackHead, NamesNotIn(files.backup_names, files.user_names));
-  TellNames(console, kGoneHead, NamesNotIn(files.user_names, files.backup_names));
+  TellNames(console, kBackHead, NotHeldBy(fs, kUserFile, files.backup_only));
+  TellNames(console, kGoneHead, NotHeldBy(fs, kBackupFile, files.user_only));
   WriteLine(console, std::to_string(files.differing) + std::string(kDiffering));
   WriteLine(console);
   for (std::string_view line : kWarning) {
@@ -316,7 +385,7 @@ void RestoreBackup(Session& session, std::string_view /*argument*/) {
   fs.CheckWritable(kUserFile);
 
   const Comparison files = CompareFiles(fs);
-  TellWhatChanges(console, files);
+  TellWhatChanges(fs, console, files);
   if (!Ask(console, kQuestion)) {
     Tell(console, kAborted);
     return;
