@@ -190,6 +190,22 @@ def with_backup(folder):
             shutil.copyfile(made, path)
 
 
+def after_a_deletion(folder):
+    # The backup as a deletion of the first player leaves it: the user file holds every player
+    # but that one. Each restore exchanges the two, so the next run finds them the other way
+    # round and does the same work; they are made again only when something else changed them.
+    made = os.path.join(folder, "MADE.DAT")
+    user = os.path.join(folder, "KARVELON.DAT")
+    backup = os.path.join(folder, "KARVELON.OLD")
+    full = os.path.getsize(made)
+    sizes = {os.path.getsize(p) if os.path.exists(p) else -1 for p in (user, backup)}
+    if sizes != {full, full - RECORD} or not os.path.exists(user) or not os.path.exists(backup):
+        shutil.copyfile(made, backup)
+        with open(made, "rb") as f, open(user, "wb") as out:
+            f.seek(RECORD)
+            shutil.copyfileobj(f, out)
+
+
 def remove_copy(folder):
     copy = os.path.join(folder, "X")
     if os.path.exists(copy):
@@ -252,6 +268,14 @@ def rows_for(folder, first, last, players, keys):
             "cat KARVELON.OLD KARVELON.DAT > /dev/null",
             Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")],
                  setup=lambda: with_backup(folder)), 1.5, peak_limit_kib=8 * 1024),
+        # The files as a deletion leaves them: the deleted player is looked for in the whole
+        # user file (or, the other way round, in the whole backup).
+        Row("restore after a deletion, Y",
+            Side([tool("restore", keys=keys["yes"], expect="Has Been Restored")],
+                 setup=lambda: after_a_deletion(folder)),
+            "cat KARVELON.OLD KARVELON.DAT > /dev/null",
+            Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")],
+                 setup=lambda: after_a_deletion(folder)), 1.5, peak_limit_kib=8 * 1024),
     ]
 
 

@@ -158,9 +158,10 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
   std::vector<UserRecord> scored = {MakeUser("ANN LEE", 1), MakeUser("JOHN SMITH", 2)};
   std::string rescored = Bytes(scored);
   scored[1].SetDailyScore(3, 1234);
-  // The same four players in the other order, one of them padded with NULs.
-  std::vector<UserRecord> reversed = {MakeUser("DORA", 1), MakeUser("CARL", 2), MakeUser("BEA", 3),
-                                      MakeUser("ANN", 4)};
+  // The same four players in the other order, one of them padded with NULs, one stored after
+  // blanks.
+  std::vector<UserRecord> reversed = {MakeUser("DORA", 1), MakeUser("CARL", 2),
+                                      MakeUser("  BEA", 3), MakeUser("ANN", 4)};
   reversed[3].SetFullName(std::string("ANN\0\0", 5));
   struct Case {
     const char* what;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "data/byte_vectors.h"
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
@@ -75,26 +76,108 @@ std::optional<std::string> Refusal(FileSystem& fs, const std::string& name,
   return std::nullopt;
 }
 
-// A stored name as it lies in its record: a full file has 32,767 of them in each of the two
-// files, and comparing the 30 bytes as they are is the quick way to find one in place.
+// A stored name as it lies in its record: comparing the 30 bytes as they are is the quick way
+// to find a name in place. They are kept with two zero bytes after them and copied and compared
+// sixteen at a time, so that a copy is read back in the pieces it was written in.
 struct Name {
-  std::array<char, 30> raw{};
-  std::string_view view() const { return TrimBlanksAndNuls({raw.data(), raw.size()}); }
+  alignas(16) std::array<char, 32> raw{};
+  std::string_view view() const { return TrimBlanksAndNuls({raw.data(), 30}); }
   bool empty() const { return (raw[0] == ' ' || raw[0] == '\0') && view().empty(); }
   friend bool operator==(const Name&, const Name&) = default;
 };
 
+// The 32 bytes at the start of a user record, the two after the name made zero.
+void LoadName(const uint8_t* record, U8x16 (&halves)[2]) {
+  static_assert(kUserRecordLength >= 32 && UserRecord::kFullName == 0);
+  constexpr U8x16 kNameBytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0};
+  halves[0] = LoadVector<U8x16>(record);
+  halves[1] = LoadVector<U8x16>(record + 16) & kNameBytes;
+}
+
 Name NameOf(const uint8_t* record) {
+  U8x16 halves[2];
+  LoadName(record, halves);
   Name name;
-  std::memcpy(name.raw.data(), record, name.raw.size());
+  std::memcpy(name.raw.data(), halves, sizeof halves);
   return name;
 }
+
+// Whether the record stores exactly this name.
+bool StoredNameIs(const uint8_t* record, const Name& name) {
+  if (record == nullptr) {
+    return false;
+  }
+  U8x16 halves[2];
+  LoadName(record, halves);
+  return !AnySet((halves[0] ^ LoadVector<U8x16>(name.raw.data())) |
+                 (halves[1] ^ LoadVector<U8x16>(name.raw.data() + 16)));
+}
+
+// A mark of a name's trimmed text, made from its 32 bytes (see LoadName) with every blank and
+// NUL taken as zero: a name stored with other padding, or other leading blanks, has the same one.
+// Two names of one mark may still differ.
+uint32_t TextMark(U8x16 (&halves)[2]) {
+  uint64_t words[4];
+  for (size_t i = 0; i < 2; ++i) {
+    halves[i] &= ~(Equal(halves[i], EveryByte(' ')) | Equal(halves[i], U8x16{}));
+    std::memcpy(&words[2 * i], &halves[i], sizeof halves[i]);
+  }
+  const uint64_t mixed = words[0] * 0x9E3779B97F4A7C15u + words[1] * 0xC2B2AE3D27D4EB4Fu +
+                         words[2] * 0x165667B19E3779F9u + words[3] * 0xD6E8FEB86659FD93u;
+  return static_cast<uint32_t>(mixed >> 32);
+}
+
+uint32_t TextMark(const Name& name) {
+  alignas(16) std::array<char, 32> text{};
+  if (name.raw[0] == ' ' || name.raw[0] == '\0') {
+    // Rare: leading blanks, or none but blanks. The trimmed text moves to the front.
+    const std::string_view trimmed = name.view();
+    std::copy(trimmed.begin(), trimmed.end(), text.begin());
+  } else {
+    text = name.raw;
+  }
+  U8x16 halves[2] = {LoadVector<U8x16>(text.data()), LoadVector<U8x16>(text.data() + 16)};
+  return TextMark(halves);
+}
+
+uint32_t TextMarkOf(const uint8_t* record) {
+  if (record[0] == ' ' || record[0] == '\0') {
+    return TextMark(NameOf(record));
+  }
+  U8x16 halves[2];
+  LoadName(record, halves);
+  return TextMark(halves);
+}
+
+// Which names a file may hold, a bit of 2^19 for each name's mark: a name whose bit is not set
+// is certainly not held, so that a name found nowhere near its place is looked for in the whole
+// file only when its bit is (one time in sixteen, for a full file). The bits are made when the
+// first name is added.
+class NameBits {
+ public:
+  void Add(uint32_t mark) {
+    if (bits_.empty()) {
+      bits_.assign(kBits / 64, 0);
+    }
+    bits_[Bit(mark) / 64] |= uint64_t{1} << (Bit(mark) % 64);
+  }
+  bool MayHold(uint32_t mark) const {
+    return !bits_.empty() && ((bits_[Bit(mark) / 64] >> (Bit(mark) % 64)) & 1) != 0;
+  }
+
+ private:
+  static constexpr size_t kBits = size_t{1} << 19;
+  static size_t Bit(uint32_t mark) { return mark >> 13; }
+  std::vector<uint64_t> bits_;
+};
 
 // What the two files hold, read once side by side: their record counts, how many records at
 // the same number differ in any byte, and, for each file, its names not found in the other one
 // where they stood (or one record before or after, as a deletion moves them), in record order.
-// Those are looked for in the whole other file afterwards: nearly always there are none, and no
-// name need be kept for a file's every record.
+// Those are looked for afterwards among the bits of the other file's names, and in the whole
+// file, read once more, only where its bits say it may hold one: no name is kept for every
+// record, which for two full files would cost more than reading them.
 struct Comparison {
   FileInfo backup_info;
   FileInfo user_info;
@@ -103,6 +186,10 @@ struct Comparison {
   size_t differing = 0;
   std::vector<Name> backup_only;  // not found near their place in the user file
   std::vector<Name> user_only;    // not found near their place in the backup
+  // The names of the records the two files share, and of each one's other records.
+  NameBits shared_names;
+  NameBits backup_names;
+  NameBits user_names;
 };
 
 // Record n of a scanned file where it lies in the block, or copied into `spare` where the
@@ -118,33 +205,38 @@ const uint8_t* RecordAt(RecordScanner& scanner, int n, int count, UserRecord& sp
   return spare.bytes().data();
 }
 
-bool StoredNameIs(const uint8_t* record, const Name& name) {
-  return record != nullptr && std::memcmp(record, name.raw.data(), name.raw.size()) == 0;
-}
-
 // Looks for each file's names in the other one at the same record, the one before and the one
 // after, fed the records of both files in turn.
 class NearNames {
  public:
-  NearNames(std::vector<Name>& backup_only, std::vector<Name>& user_only)
-      : backup_only_(backup_only), user_only_(user_only) {}
+  explicit NearNames(Comparison& files) : files_(files) {}
 
   // Record n of each file (nullptr: none), and whether the two are the same record.
   void Compare(const uint8_t* old_record, const uint8_t* new_record, bool same) {
     // The names of record n - 1 not found at n - 2 or n - 1 are looked for at n, the last place.
-    Settle(old_waits_, new_record, backup_only_);
-    Settle(new_waits_, old_record, user_only_);
+    Settle(old_waits_, new_record, files_.backup_only);
+    Settle(new_waits_, old_record, files_.user_only);
     if (!same) {
       Look(old_record, new_record, before_new_, old_waits_);
       Look(new_record, old_record, before_old_, new_waits_);
     }
     Keep(old_record, before_old_);
     Keep(new_record, before_new_);
+    if (same) {
+      files_.shared_names.Add(TextMarkOf(old_record));
+      return;
+    }
+    if (old_record != nullptr) {
+      files_.backup_names.Add(TextMarkOf(old_record));
+    }
+    if (new_record != nullptr) {
+      files_.user_names.Add(TextMarkOf(new_record));
+    }
   }
   // After the last record: what still waits was found nowhere near.
   void Finish() {
-    Settle(old_waits_, nullptr, backup_only_);
-    Settle(new_waits_, nullptr, user_only_);
+    Settle(old_waits_, nullptr, files_.backup_only);
+    Settle(new_waits_, nullptr, files_.user_only);
   }
 
  private:
@@ -173,12 +265,11 @@ class NearNames {
   static void Keep(const uint8_t* record, Kept& kept) {
     kept.present = record != nullptr;
     if (kept.present) {
-      std::memcpy(kept.name.raw.data(), record, kept.name.raw.size());
+      kept.name = NameOf(record);
     }
   }
 
-  std::vector<Name>& backup_only_;
-  std::vector<Name>& user_only_;
+  Comparison& files_;
   Kept before_old_;  // record n - 1 of the backup
   Kept before_new_;  // and of the user file
   Kept old_waits_;   // a name of record n - 1 not yet found near
@@ -188,13 +279,16 @@ class NearNames {
 Comparison CompareFiles(FileSystem& fs) {
   RecordFile backup(fs, kBackupFile, kUserRecordLength, OpenMode::kReadOnly);
   RecordFile users(fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
-  Comparison comparison{
-      backup.file().Info(), users.file().Info(), backup.Count(), users.Count(), 0, {}, {}};
+  Comparison comparison;
+  comparison.backup_info = backup.file().Info();
+  comparison.user_info = users.file().Info();
+  comparison.backup_count = backup.Count();
+  comparison.user_count = users.Count();
   RecordScanner backup_scanner(backup);
   RecordScanner user_scanner(users);
   UserRecord backup_spare;
   UserRecord user_spare;
-  NearNames near(comparison.backup_only, comparison.user_only);
+  NearNames near(comparison);
   const int last = std::max(comparison.backup_count, comparison.user_count);
   for (int n = 1; n <= last; ++n) {
     const uint8_t* old = RecordAt(backup_scanner, n, comparison.backup_count, backup_spare);
@@ -241,16 +335,19 @@ class NameSet {
     }
   }
 
-  bool Holds(std::string_view name) const {
+  bool Holds(std::string_view name) const { return Index(name) != kNone; }
+  // Where the first of the names with this trimmed text stands, or kNone.
+  static constexpr size_t kNone = SIZE_MAX;
+  size_t Index(std::string_view name) const {
     const uint64_t hash = Hash(name);
     for (size_t slot = hash & (slots_.size() - 1); slots_[slot] != 0;
          slot = (slot + 1) & (slots_.size() - 1)) {
-      if ((slots_[slot] & kHashBits) == (hash & kHashBits) &&
-          names_[(slots_[slot] & ~kHashBits) - 1].view() == name) {
-        return true;
+      const size_t index = (slots_[slot] & ~kHashBits) - 1;
+      if ((slots_[slot] & kHashBits) == (hash & kHashBits) && names_[index].view() == name) {
+        return index;
       }
     }
-    return false;
+    return kNone;
   }
 
  private:
@@ -273,28 +370,43 @@ class NameSet {
 };
 
 // The names that `name`'s file does not hold by their trimmed text anywhere, of those not
-// found near their place: its records are read once more, only when there are such names.
+// found near their place: its records are read once more, only when there are such names, and
+// each record's name is looked for among them.
 std::vector<std::string> NotHeldBy(FileSystem& fs, const std::string& name,
-                                   const std::vector<Name>& names) {
+                                   const std::vector<Name>& candidates, const NameBits& shared,
+                                   const NameBits& own) {
   std::vector<std::string> missing;
+  std::vector<Name> names;  // the ones the file may hold
+  for (const Name& one : candidates) {
+    const uint32_t mark = TextMark(one);
+    if (shared.MayHold(mark) || own.MayHold(mark)) {
+      names.push_back(one);
+    }
+  }
   if (names.empty()) {
+    for (const Name& one : candidates) {
+      missing.emplace_back(one.view());
+    }
     return missing;
   }
-  std::vector<Name> held;
+  const NameSet wanted(names);
+  std::vector<bool> held(names.size(), false);  // by the first of the names of one text
   {
     RecordFile file(fs, name, kUserRecordLength, OpenMode::kReadOnly);
     const int count = file.Count();
-    held.reserve(static_cast<size_t>(count));
     RecordScanner scanner(file);
     UserRecord spare;
     for (int n = 1; n <= count; ++n) {
-      held.push_back(NameOf(RecordAt(scanner, n, count, spare)));
+      const size_t index = wanted.Index(NameOf(RecordAt(scanner, n, count, spare)).view());
+      if (index != NameSet::kNone) {
+        held[index] = true;
+      }
     }
     file.Close();
   }
-  const NameSet set(held);
-  for (const Name& one : names) {
-    if (!set.Holds(one.view())) {
+  for (const Name& one : candidates) {
+    const size_t index = wanted.Index(one.view());
+    if (index == NameSet::kNone || !held[index]) {
       missing.emplace_back(one.view());
     }
   }
@@ -323,8 +435,10 @@ void TellWhatChanges(FileSystem& fs, Console& console, const Comparison& files) 
   WriteLine(console, kUserFile + ": " + std::to_string(files.user_count) + std::string(kRecords) +
                          ShownTime(files.user_info.modified));
   WriteLine(console);
-  TellNames(console, kBackHead, NotHeldBy(fs, kUserFile, files.backup_only));
-  TellNames(console, kGoneHead, NotHeldBy(fs, kBackupFile, files.user_only));
+  TellNames(console, kBackHead,
+            NotHeldBy(fs, kUserFile, files.backup_only, files.shared_names, files.user_names));
+  TellNames(console, kGoneHead,
+            NotHeldBy(fs, kBackupFile, files.user_only, files.shared_names, files.backup_names));
   WriteLine(console, std::to_string(files.differing) + std::string(kDiffering));
   WriteLine(console);
   for (std::string_view line : kWarning) {
