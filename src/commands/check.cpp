@@ -73,7 +73,7 @@ NameKey KeyOf(std::string_view stored) {
 // past the name, so 32 bytes can be read; the two after the name are left out.
 NameKey KeyOfRecordName(const uint8_t* record) {
   static_assert(kUserRecordLength >= 32 && UserRecord::kFullName == 0);
-  if (std::endian::native != std::endian::little || record[0] == ' ' || record[0] == '\0') {
+  if (record[0] == ' ' || record[0] == '\0') {
     // A name with leading blanks, which is rare, is trimmed byte by byte.
     return KeyOf({reinterpret_cast<const char*>(record), 30});
   }
@@ -81,20 +81,13 @@ NameKey KeyOfRecordName(const uint8_t* record) {
   const U8x16 indexes[2] = {kFirstIndexes, kFirstIndexes + 16};
   U8x16 halves[2] = {LoadVector<U8x16>(record), LoadVector<U8x16>(record + 16)};
   // The name ends after its last byte that is neither a blank nor a NUL.
-  uint64_t kept[4];
+  uint32_t kept = 0;
   for (size_t i = 0; i < 2; ++i) {
     const U8x16 in_name = Below(indexes[i], EveryByte(30));
-    const U8x16 kept_bytes =
-        ~(Equal(halves[i], EveryByte(' ')) | Equal(halves[i], U8x16{})) & in_name;
-    std::memcpy(&kept[2 * i], &kept_bytes, sizeof kept_bytes);
+    kept |= ByteMask(~(Equal(halves[i], EveryByte(' ')) | Equal(halves[i], U8x16{})) & in_name)
+            << (16 * i);
   }
-  size_t end = 0;
-  for (size_t word = 4; word-- > 0;) {
-    if (kept[word] != 0) {
-      end = 8 * word + static_cast<size_t>(63 - std::countl_zero(kept[word])) / 8 + 1;
-      break;
-    }
-  }
+  const size_t end = 32 - static_cast<size_t>(std::countl_zero(kept));
   // The length goes in the last byte with the rest, so that the key is stored in two whole
   // vectors: a byte stored apart would keep the processor from handing them on to the reads
   // that follow.

@@ -33,6 +33,20 @@ inline U16x8 Above(U16x8 a, U16x8 b) {
   return reinterpret_cast<U16x8>(a > b);
 }
 
+// The top bit of each byte, byte 0 in bit 0: where a comparison held.
+inline uint32_t ByteMask(U8x16 vector) {
+#if defined(__SSE2__)
+  typedef char Chars __attribute__((vector_size(16)));
+  return static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars>(vector)));
+#else
+  uint32_t mask = 0;
+  for (int i = 0; i < 16; ++i) {
+    mask |= static_cast<uint32_t>(vector[i] >> 7) << i;
+  }
+  return mask;
+#endif
+}
+
 // Whether any bit of a vector (a comparison's result, say) is set.
 template <typename Vector>
 bool AnySet(Vector vector) {
