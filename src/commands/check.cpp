@@ -126,9 +126,9 @@ class NameIndex {
   // Its slot is looked into some records later, when the processor has had time to fetch it:
   // the slots of a full file do not fit its nearest caches.
   void Add(std::string_view stored, const NameKey& key) {
-    stored_.emplace_back();
-    std::copy_n(stored.begin(), std::min(stored.size(), stored_.back().size()),
-                stored_.back().begin());
+    std::array<char, 30> name{};
+    std::memcpy(name.data(), stored.data(), std::min(stored.size(), name.size()));
+    stored_.push_back(name);
     if (key.length() == 0) {
       return;
     }

@@ -390,7 +390,7 @@ bool PageLossScanner::LanesCut(std::span<const uint8_t> record) const {
   for (const Lanes& lanes : lanes_) {
     const auto value = LoadVector<U16x8>(record.data() + lanes.offset);
     const auto apart = value - LoadVector<U16x8>(lanes.from.data());
-    outside |= Above(apart, LoadVector<U16x8>(lanes.last.data()));
+    outside |= SubtractOrZero(apart, LoadVector<U16x8>(lanes.last.data()));
   }
   return AnySet(outside);
 }

@@ -33,6 +33,17 @@ inline U16x8 Above(U16x8 a, U16x8 b) {
   return reinterpret_cast<U16x8>(a > b);
 }
 
+// Each lane of a less b, or 0 where b is the larger: nonzero exactly where a > b.
+inline U16x8 SubtractOrZero(U16x8 a, U16x8 b) {
+#if defined(__SSE2__)
+  typedef short Shorts __attribute__((vector_size(16)));
+  return reinterpret_cast<U16x8>(
+      __builtin_ia32_psubusw128(reinterpret_cast<Shorts>(a), reinterpret_cast<Shorts>(b)));
+#else
+  return (a - b) & Above(a, b);
+#endif
+}
+
 // The top bit of each byte, byte 0 in bit 0: where a comparison held.
 inline uint32_t ByteMask(U8x16 vector) {
 #if defined(__SSE2__)
