@@ -335,6 +335,17 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        Closing(0, 1, 0),
        0,
        ""},
+      {"players of the backup far from their places in the user file",
+       [](const TempFolder& f) {
+         // Each is looked for in the whole user file, and found there.
+         Put(f, kBackupFile,
+             Users({"MARY JONES", "GONE", "ANN LEE", "X Y", "JOHN SMITH", "MARY JONES"}));
+       },
+       {"Note: KARVELON.OLD Holds 2 Players KARVELON.DAT Does Not: GONE, X Y (RESTORE Would "
+        "Bring Them Back)."},
+       Closing(0, 1, 0),
+       0,
+       ""},
       {"records of another player than yesterday's",
        [](const TempFolder& f) {
          Put(f, kPreviousDayFile, Users({"ANN LEE", "BOB", "MARY JONES", "NEW ONE"}));

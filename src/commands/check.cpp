@@ -109,32 +109,31 @@ bool HoldsLowerCase(const NameKey& key) {
   return AnySet(lower);
 }
 
-// The user file's names by record, and for each name the last record that holds it: what the
-// comparisons with the other files look names up in, in one step each.
+// For each name of the user file the last record that holds it, and for each record whose name
+// an earlier one holds the last such one. It keeps no name: the rare one it must compare, where
+// two names' hash bits agree, is read from the user file again.
 class NameIndex {
  public:
-  explicit NameIndex(size_t records) {
+  NameIndex(RecordFile& users, size_t records)
+      : users_(users), index_bits_(static_cast<uint32_t>(std::bit_width(records))) {
     size_t capacity = 16;
     while (capacity < 2 * records) {
       capacity *= 2;
     }
     slots_.assign(capacity, 0);
-    stored_.reserve(records);
   }
 
-  // Adds the next record's name, as stored and as its key; an empty one is held by no one.
-  // Its slot is looked into some records later, when the processor has had time to fetch it:
-  // the slots of a full file do not fit its nearest caches.
-  void Add(std::string_view stored, const NameKey& key) {
-    std::array<char, 30> name{};
-    std::memcpy(name.data(), stored.data(), std::min(stored.size(), name.size()));
-    stored_.push_back(name);
+  // Adds the next record's name by its key; an empty one is held by no one. Its slot is looked
+  // into some records later, when the processor has had time to fetch it: the slots of a full
+  // file do not fit its nearest caches.
+  void Add(const NameKey& key) {
+    const size_t index = size_++;
     if (key.length() == 0) {
       return;
     }
     const uint64_t hash = key.Hash();
     __builtin_prefetch(&slots_[static_cast<size_t>(hash) & (slots_.size() - 1)]);
-    waiting_[waiting_count_++ % kWaiting] = {key, hash, stored_.size() - 1};
+    waiting_[waiting_count_++ % kWaiting] = {key, hash, index};
     if (waiting_count_ >= kWaiting) {
       Place(waiting_[waiting_count_ % kWaiting]);
     }
@@ -148,14 +147,14 @@ class NameIndex {
     waiting_count_ = 0;
   }
 
-  size_t size() const { return stored_.size(); }
-  // Whether record `index` stores exactly these 30 bytes, and so has their key: most records
-  // of the other files are found so without a key made for them.
-  bool Stores(size_t index, std::string_view stored) const {
-    return index < stored_.size() && stored.size() == stored_[index].size() &&
-           std::memcmp(stored.data(), stored_[index].data(), stored.size()) == 0;
+  size_t size() const { return size_; }
+  // Record `index`'s key, read from the user file now.
+  NameKey key(size_t index) const {
+    UserRecord record;
+    users_.Read(static_cast<int>(index) + 1, record);
+    return KeyOf(
+        {reinterpret_cast<const char*>(record.bytes().data()) + UserRecord::kFullName, 30});
   }
-  NameKey key(size_t index) const { return KeyOf({stored_[index].data(), stored_[index].size()}); }
   // The record before `index` that holds its name, or -1.
   int32_t Earlier(size_t index) const {
     const auto at = std::lower_bound(
@@ -165,14 +164,24 @@ class NameIndex {
   }
   // The last record that holds the name, or -1.
   int32_t Last(const NameKey& key) const {
-    return static_cast<int32_t>(slots_[Position(key, key.Hash())] & kIndexBits) - 1;
+    return static_cast<int32_t>(IndexIn(slots_[Position(key, key.Hash())])) - 1;
   }
-  bool any_repeats() const { return !earlier_.empty(); }
+  // The first record of each name that more than one record holds, in order.
+  std::vector<size_t> FirstsOfRepeats() const {
+    std::vector<size_t> firsts;
+    for (const auto& [index, earlier] : earlier_) {
+      if (Earlier(static_cast<size_t>(earlier)) < 0) {
+        firsts.push_back(static_cast<size_t>(earlier));
+      }
+    }
+    std::sort(firsts.begin(), firsts.end());
+    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
+    return firsts;
+  }
 
  private:
-  // A slot holds the upper half of its name's hash and the record index + 1, or 0 for none: a
-  // name is compared only with those whose hash begins as its own.
-  static constexpr uint64_t kIndexBits = 0xFFFFFFFF;
+  // A slot holds the record index + 1 in its low index_bits_, or 0 for none, and above them
+  // bits of its name's hash: a name is compared only with those whose bits agree with its own.
   static constexpr size_t kWaiting = 16;
   struct Waiting {
     NameKey key;
@@ -180,30 +189,38 @@ class NameIndex {
     size_t index;
   };
 
+  uint32_t IndexIn(uint32_t slot) const { return slot & IndexMask(); }
+  uint32_t IndexMask() const { return static_cast<uint32_t>((uint64_t{1} << index_bits_) - 1); }
+  uint32_t HashBits(uint64_t hash) const {
+    return static_cast<uint32_t>(hash >> 32) & ~IndexMask();
+  }
+
   void Place(const Waiting& name) {
-    uint64_t& slot = slots_[Position(name.key, name.hash)];
+    uint32_t& slot = slots_[Position(name.key, name.hash)];
     if (slot != 0) {
-      earlier_.emplace_back(name.index, static_cast<int32_t>(slot & kIndexBits) - 1);
+      earlier_.emplace_back(name.index, static_cast<int32_t>(IndexIn(slot)) - 1);
     }
-    slot = (name.hash & ~kIndexBits) | (name.index + 1);
+    slot = HashBits(name.hash) | static_cast<uint32_t>(name.index + 1);
   }
 
   // Where the name's slot is: the one that holds it, or the empty one it would take.
   size_t Position(const NameKey& key, uint64_t hash) const {
     const size_t mask = slots_.size() - 1;
+    const uint32_t bits = HashBits(hash);
     for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-      const uint64_t slot = slots_[i];
-      if (slot == 0 || ((slot & ~kIndexBits) == (hash & ~kIndexBits) &&
-                        this->key(static_cast<size_t>(slot & kIndexBits) - 1) == key)) {
+      const uint32_t slot = slots_[i];
+      if (slot == 0 || ((slot & ~IndexMask()) == bits && this->key(IndexIn(slot) - 1) == key)) {
         return i;
       }
     }
   }
 
-  std::vector<std::array<char, 30>> stored_;
+  RecordFile& users_;
+  uint32_t index_bits_;  // enough for the number of records; a record number is an int
+  size_t size_ = 0;
   // For each record whose name an earlier one holds, in order, the last such earlier one.
   std::vector<std::pair<size_t, int32_t>> earlier_;
-  std::vector<uint64_t> slots_;
+  std::vector<uint32_t> slots_;
   std::array<Waiting, kWaiting> waiting_{};
   size_t waiting_count_ = 0;
 };
@@ -353,33 +370,6 @@ void TellShape(Console& console, const FileShape& shape, std::string_view name,
   WriteLine(console, line);
 }
 
-// Reads every whole record of a user-format file once, in order, handing each to `visit`.
-// Records past the format's numbering are read too: the game may still hold them. False, after
-// the failure line, when the file could not be read to its end.
-template <typename Visit>
-bool ScanUserFile(Session& session, Report& report, const std::string& name, const FileShape& shape,
-                  Visit visit) {
-  if (!shape.readable) {
-    return false;
-  }
-  try {
-    RecordFile records(session.fs, name, kUserRecordLength, OpenMode::kReadOnly);
-    RecordScanner scanner(records);
-    for (int64_t n = 1; n <= shape.records; ++n) {
-      const uint8_t* record = scanner.Whole(static_cast<int>(n));
-      if (record == nullptr) {
-        break;  // the file was cut short meanwhile
-      }
-      visit(static_cast<int>(n), std::span<const uint8_t>(record, kUserRecordLength));
-    }
-    records.Close();
-  } catch (const Failure& failure) {
-    report.Unreadable(failure);
-    return false;
-  }
-  return true;
-}
-
 void CheckUserFileShape(Report& report, const FileShape& shape) {
   if (shape.partial_bytes > 0) {
     report.Attention(kUserFile + ": " + std::string(kPartialHead) +
@@ -391,42 +381,213 @@ void CheckUserFileShape(Report& report, const FileShape& shape) {
   }
 }
 
-std::string_view NameOf(std::span<const uint8_t> record) {
-  return {reinterpret_cast<const char*>(record.data()) + UserRecord::kFullName, 30};
+std::string_view NameOf(const uint8_t* record) {
+  return {reinterpret_cast<const char*>(record) + UserRecord::kFullName, 30};
 }
 
-// Reads the user file: the names for the comparisons after, and what each record holds wrong.
-std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
-                                          const FileShape& shape) {
-  NameIndex names(static_cast<size_t>(shape.records));
+bool SameStoredName(const uint8_t* a, const uint8_t* b) {
+  return std::memcmp(a + UserRecord::kFullName, b + UserRecord::kFullName, 30) == 0;
+}
+
+// A user-format file read record by record beside the user file. Records past the format's
+// numbering are read too: the game may still hold them. A failure to read is kept, to be told
+// where the report comes to the file, and ends its reading.
+class SideFile {
+ public:
+  SideFile(Session& session, const std::string& name, const FileShape& shape) {
+    if (!shape.readable) {
+      return;  // told already, by its shape
+    }
+    try {
+      file_.emplace(session.fs, name, kUserRecordLength, OpenMode::kReadOnly);
+      scanner_.emplace(*file_);
+      records_ = shape.records;
+      reading_ = true;
+    } catch (const Failure& failure) {
+      failure_ = failure;
+    }
+  }
+  // Record n, or nullptr where the file has none (or no more it can read).
+  const uint8_t* Record(int64_t n) {
+    if (!reading_ || n > records_) {
+      return nullptr;
+    }
+    try {
+      const uint8_t* record = scanner_->Whole(static_cast<int>(n));
+      if (record == nullptr) {
+        reading_ = false;  // the file was cut short meanwhile
+      }
+      return record;
+    } catch (const Failure& failure) {
+      failure_ = failure;
+      reading_ = false;
+      return nullptr;
+    }
+  }
+  int64_t records() const { return records_; }
+  // Closes the file; whether it was read as far as it was asked, after its failure line where
+  // it was not.
+  bool Finish(Report& report) {
+    if (file_ && !failure_) {
+      try {
+        scanner_.reset();
+        file_->Close();
+      } catch (const Failure& failure) {
+        failure_ = failure;
+      }
+    }
+    if (failure_) {
+      report.Unreadable(*failure_);
+      return false;
+    }
+    return file_.has_value();
+  }
+
+ private:
+  std::optional<RecordFile> file_;
+  std::optional<RecordScanner> scanner_;
+  int64_t records_ = 0;
+  bool reading_ = false;
+  std::optional<Failure> failure_;
+};
+
+// Yesterday's copy and the backup, read in step with the user file, each record compared with
+// the user record of its number while that is at hand: no name of the user file is kept.
+class SideFiles {
+ public:
+  SideFiles(Session& session, const FileShape& yesterday, const FileShape& backup)
+      : yesterday_(session, kPreviousDayFile, yesterday), backup_(session, kBackupFile, backup) {}
+
+  // User record n (from 1), just read, and its key.
+  void Compare(int64_t n, const uint8_t* user, const NameKey& key) {
+    if (const uint8_t* then = yesterday_.Record(n)) {
+      // Another player at the same number, which RESET refuses.
+      if (!SameStoredName(then, user)) {
+        const NameKey then_key = KeyOf(NameOf(then));
+        if (then_key.length() > 0 && key.length() > 0 && !(then_key == key)) {
+          differ_.push_back(static_cast<int>(n));
+        }
+      }
+    }
+    // A backup is mostly the user file with one record more: the same name at the same number,
+    // or at the number before, needs no look into the index.
+    if (const uint8_t* old = backup_.Record(n)) {
+      if (!SameStoredName(old, user) &&
+          !(n > 1 && std::memcmp(NameOf(old).data(), before_.data(), before_.size()) == 0)) {
+        LookUpLater(old);
+      }
+    }
+    std::memcpy(before_.data(), NameOf(user).data(), before_.size());
+  }
+  // After the user file's last record (`users` of them): the rest of the backup, and the
+  // names looked up in the whole index.
+  void Finish(int64_t users, const NameIndex& index) {
+    for (int64_t n = users + 1; n <= backup_.records(); ++n) {
+      const uint8_t* old = backup_.Record(n);
+      if (old == nullptr) {
+        break;
+      }
+      if (!(n == users + 1 && users > 0 &&
+            std::memcmp(NameOf(old).data(), before_.data(), before_.size()) == 0)) {
+        LookUpLater(old);
+      }
+    }
+    for (const NameKey& key : look_up_) {
+      if (index.Last(key) < 0) {
+        gone_.push_back(key);
+      }
+    }
+  }
+
+  // Records that hold another player today than yesterday: RESET refuses them.
+  void TellYesterday(Report& report) {
+    if (yesterday_.Finish(report) && !differ_.empty()) {
+      report.Note(std::string(kYesterdayHead) + RecordList(differ_) + std::string(kYesterdayTail));
+    }
+  }
+  // The players of the backup that the user file no longer holds: what RESTORE would bring
+  // back.
+  void TellBackup(Report& report) {
+    if (!backup_.Finish(report) || gone_.empty()) {
+      return;
+    }
+    std::string text = kBackupFile + " " + std::string(kBackupHoldsHead) +
+                       Counted(static_cast<int64_t>(gone_.size()), kPlayersUnit) +
+                       std::string(kBackupHoldsMiddle);
+    const size_t shown = std::min(gone_.size(), kShownNames);
+    for (size_t i = 0; i < shown; ++i) {
+      text += i == 0 ? "" : ", ";
+      text += report.Text(gone_[i].view());
+    }
+    if (gone_.size() > shown) {
+      text += AndMore(gone_.size() - shown);
+    }
+    report.Note(text + std::string(kBackupHoldsTail));
+  }
+  // When the user file could not be read, nothing is compared; failures are still told.
+  void TellFailures(Report& report) {
+    yesterday_.Finish(report);
+    backup_.Finish(report);
+  }
+
+ private:
+  void LookUpLater(const uint8_t* old) {
+    const NameKey key = KeyOf(NameOf(old));
+    if (key.length() > 0) {
+      look_up_.push_back(key);
+    }
+  }
+
+  SideFile yesterday_;
+  SideFile backup_;
+  std::array<char, 30> before_{};  // the user record before the one compared
+  std::vector<int> differ_;
+  std::vector<NameKey> look_up_;  // the backup's names not found near their places
+  std::vector<NameKey> gone_;
+};
+
+// Reads the user file, and the other two beside it: what each record holds wrong, and the index
+// of its names, which the user file, open while it is used, answers. False, after the failure
+// line, when the file could not be read to its end.
+bool CheckUserRecords(Report& report, const FileShape& shape, RecordFile& users, NameIndex& names,
+                      SideFiles& side) {
   PageLossScanner page(PageKind::kUser);
   std::vector<int> lower_case;
   std::vector<int> line_ends;
   std::vector<int> empty;
   std::vector<int> unshown;
-  const bool read =
-      ScanUserFile(session, report, kUserFile, shape, [&](int n, std::span<const uint8_t> record) {
-        const std::string_view stored = NameOf(record);
-        const NameKey key = KeyOfRecordName(record.data());
-        if (key.length() == 0) {
-          empty.push_back(n);
-        }
-        if (HoldsLowerCase(key)) {
-          lower_case.push_back(n);
-        }
-        const PageLoss loss = page.Of(record);
-        if (loss.line_breaks) {
-          line_ends.push_back(n);
-        }
-        if (loss.cut) {
-          unshown.push_back(n);
-        }
-        names.Add(stored, key);
-      });
-  if (!read) {
-    return std::nullopt;
+  int64_t read = 0;
+  try {
+    RecordScanner scanner(users);
+    for (int64_t n = 1; n <= shape.records; ++n) {
+      const uint8_t* record = scanner.Whole(static_cast<int>(n));
+      if (record == nullptr) {
+        break;  // the file was cut short meanwhile
+      }
+      const NameKey key = KeyOfRecordName(record);
+      if (key.length() == 0) {
+        empty.push_back(static_cast<int>(n));
+      }
+      if (HoldsLowerCase(key)) {
+        lower_case.push_back(static_cast<int>(n));
+      }
+      const PageLoss loss = page.Of({record, kUserRecordLength});
+      if (loss.line_breaks) {
+        line_ends.push_back(static_cast<int>(n));
+      }
+      if (loss.cut) {
+        unshown.push_back(static_cast<int>(n));
+      }
+      names.Add(key);
+      side.Compare(n, record, key);
+      read = n;
+    }
+  } catch (const Failure& failure) {
+    report.Unreadable(failure);
+    return false;
   }
   names.Finish();
+  side.Finish(read, names);
   if (!lower_case.empty()) {
     report.Attention(kUserFile + ": " + std::string(kLowerCaseHead) + RecordList(lower_case) +
                      std::string(kLowerCaseTail));
@@ -443,30 +604,20 @@ std::optional<NameIndex> CheckUserRecords(Session& session, Report& report,
     report.Note(kUserFile + ": " + std::string(kUnshownHead) + RecordList(unshown) +
                 std::string(kUnshownTail));
   }
-  return names;
+  return true;
 }
 
 // Every name held by more than one record, in the order of their first: only the first is
 // ever found by name.
 void CheckSameNames(Report& report, const NameIndex& names) {
-  if (!names.any_repeats()) {
-    return;
-  }
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names.Earlier(i) >= 0) {
-      continue;
-    }
-    const NameKey key = names.key(i);
-    if (key.length() == 0) {
-      continue;
-    }
-    int32_t last = names.Last(key);
-    if (last == static_cast<int32_t>(i)) {
-      continue;
-    }
+  for (size_t first : names.FirstsOfRepeats()) {
+    const NameKey key = names.key(first);
     std::vector<int> numbers;
-    for (int32_t at = last; at >= 0; at = names.Earlier(static_cast<size_t>(at))) {
+    for (int32_t at = names.Last(key); at >= 0; at = names.Earlier(static_cast<size_t>(at))) {
       numbers.push_back(at + 1);
+    }
+    if (numbers.size() < 2) {
+      continue;  // the game wrote the record meanwhile
     }
     std::reverse(numbers.begin(), numbers.end());
     report.Attention(kUserFile + ": " + std::string(kSameNameHead) + report.Text(key.view()) +
@@ -476,65 +627,27 @@ void CheckSameNames(Report& report, const NameIndex& names) {
   }
 }
 
-// The players of the backup that the user file no longer holds: what RESTORE would bring back.
-void CompareBackup(Session& session, Report& report, const FileShape& shape,
-                   const NameIndex& user_names) {
-  std::vector<std::string> gone;
-  size_t count = 0;
-  const bool read = ScanUserFile(
-      session, report, kBackupFile, shape, [&](int n, std::span<const uint8_t> record) {
-        // A backup is mostly the user file with one record more: the same name at the same
-        // number, or at the number before, needs no look into the index.
-        const std::string_view stored = NameOf(record);
-        const auto at = static_cast<size_t>(n) - 1;
-        if (user_names.Stores(at, stored) || (at > 0 && user_names.Stores(at - 1, stored))) {
-          return;
-        }
-        const NameKey key = KeyOf(stored);
-        if (key.length() > 0 && user_names.Last(key) < 0) {
-          if (gone.size() < kShownNames) {
-            gone.push_back(report.Text(key.view()));
-          }
-          ++count;
-        }
-      });
-  if (!read || count == 0) {
+// The user file's records, and beside them yesterday's copy and the backup.
+void CheckRecords(Session& session, Report& report, const FileShape& users,
+                  const FileShape& yesterday, const FileShape& backup) {
+  SideFiles side(session, yesterday, backup);
+  if (!users.readable) {
+    side.TellFailures(report);
     return;
   }
-  std::string text = kBackupFile + " " + std::string(kBackupHoldsHead) +
-                     Counted(static_cast<int64_t>(count), kPlayersUnit) +
-                     std::string(kBackupHoldsMiddle);
-  for (size_t i = 0; i < gone.size(); ++i) {
-    text += i == 0 ? "" : ", ";
-    text += gone[i];
-  }
-  if (count > gone.size()) {
-    text += AndMore(count - gone.size());
-  }
-  report.Note(text + std::string(kBackupHoldsTail));
-}
-
-// Records that hold another player today than yesterday: RESET refuses them.
-void CompareYesterday(Session& session, Report& report, const FileShape& shape,
-                      const NameIndex& user_names) {
-  std::vector<int> differ;
-  const bool read = ScanUserFile(session, report, kPreviousDayFile, shape,
-                                 [&](int n, std::span<const uint8_t> record) {
-                                   if (static_cast<size_t>(n) > user_names.size()) {
-                                     return;
-                                   }
-                                   const std::string_view stored = NameOf(record);
-                                   if (user_names.Stores(static_cast<size_t>(n) - 1, stored)) {
-                                     return;
-                                   }
-                                   const NameKey then = KeyOf(stored);
-                                   const NameKey now = user_names.key(static_cast<size_t>(n) - 1);
-                                   if (then.length() > 0 && now.length() > 0 && !(then == now)) {
-                                     differ.push_back(n);
-                                   }
-                                 });
-  if (read && !differ.empty()) {
-    report.Note(std::string(kYesterdayHead) + RecordList(differ) + std::string(kYesterdayTail));
+  try {
+    RecordFile file(session.fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
+    NameIndex names(file, static_cast<size_t>(users.records));
+    if (!CheckUserRecords(report, users, file, names, side)) {
+      side.TellFailures(report);
+      return;
+    }
+    CheckSameNames(report, names);
+    side.TellBackup(report);
+    side.TellYesterday(report);
+    file.Close();
+  } catch (const Failure& failure) {
+    report.Unreadable(failure);
   }
 }
 
@@ -653,12 +766,7 @@ void CheckFolder(Session& session, std::string_view /*argument*/) {
 
   WriteLine(console);
   CheckUserFileShape(report, users);
-  std::optional<NameIndex> names = CheckUserRecords(session, report, users);
-  if (names) {
-    CheckSameNames(report, *names);
-    CompareBackup(session, report, backup, *names);
-    CompareYesterday(session, report, yesterday, *names);
-  }
+  CheckRecords(session, report, users, yesterday, backup);
   if (!yesterday.present) {
     report.Note(kPreviousDayFile + " " + std::string(kMissingYesterday));
   }
