@@ -103,21 +103,31 @@ Name NameOf(const uint8_t* record) {
   return name;
 }
 
+bool SameHalves(const U8x16 (&a)[2], const U8x16 (&b)[2]) {
+  return !AnySet((a[0] ^ b[0]) | (a[1] ^ b[1]));
+}
+
+void LoadName(const Name& name, U8x16 (&halves)[2]) {
+  halves[0] = LoadVector<U8x16>(name.raw.data());
+  halves[1] = LoadVector<U8x16>(name.raw.data() + 16);
+}
+
 // Whether the record stores exactly this name.
 bool StoredNameIs(const uint8_t* record, const Name& name) {
   if (record == nullptr) {
     return false;
   }
-  U8x16 halves[2];
-  LoadName(record, halves);
-  return !AnySet((halves[0] ^ LoadVector<U8x16>(name.raw.data())) |
-                 (halves[1] ^ LoadVector<U8x16>(name.raw.data() + 16)));
+  U8x16 stored[2];
+  U8x16 kept[2];
+  LoadName(record, stored);
+  LoadName(name, kept);
+  return SameHalves(stored, kept);
 }
 
 // A mark of a name's trimmed text, made from its 32 bytes (see LoadName) with every blank and
 // NUL taken as zero: a name stored with other padding, or other leading blanks, has the same one.
 // Two names of one mark may still differ.
-uint32_t TextMark(U8x16 (&halves)[2]) {
+[[gnu::always_inline]] inline uint32_t TextMark(U8x16 (&halves)[2]) {
   uint64_t words[4];
   for (size_t i = 0; i < 2; ++i) {
     halves[i] &= ~(Equal(halves[i], EveryByte(' ')) | Equal(halves[i], U8x16{}));
@@ -194,7 +204,9 @@ struct Comparison {
 
 // Record n of a scanned file where it lies in the block, or copied into `spare` where the
 // block does not hold all of it; nullptr past the count.
-const uint8_t* RecordAt(RecordScanner& scanner, int n, int count, UserRecord& spare) {
+// Inline: it is called twice for every record.
+[[gnu::always_inline]] inline const uint8_t* RecordAt(RecordScanner& scanner, int n, int count,
+                                                      UserRecord& spare) {
   if (n > count) {
     return nullptr;
   }
@@ -255,12 +267,26 @@ class NearNames {
     if (record == nullptr) {
       return;
     }
-    const Name name = NameOf(record);
-    if (name.empty() || StoredNameIs(other, name) ||
-        (other_before.present && other_before.name == name)) {
-      return;
+    U8x16 name[2];
+    LoadName(record, name);
+    U8x16 near[2];
+    if (other != nullptr) {
+      LoadName(other, near);
+      if (SameHalves(name, near)) {
+        return;
+      }
     }
-    waiting = {name, true};
+    if (other_before.present) {
+      LoadName(other_before.name, near);
+      if (SameHalves(name, near)) {
+        return;
+      }
+    }
+    Name kept;
+    std::memcpy(kept.raw.data(), name, sizeof name);
+    if (!kept.empty()) {
+      waiting = {kept, true};
+    }
   }
   static void Keep(const uint8_t* record, Kept& kept) {
     kept.present = record != nullptr;
