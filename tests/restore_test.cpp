@@ -163,6 +163,11 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
   std::vector<UserRecord> reversed = {MakeUser("DORA", 1), MakeUser("CARL", 2),
                                       MakeUser("  BEA", 3), MakeUser("ANN", 4)};
   reversed[3].SetFullName(std::string("ANN\0\0", 5));
+  // ANN twice in the backup: the first ANN beside another score in the user file, the second
+  // found only by the whole file.
+  std::vector<UserRecord> twice = {MakeUser("ANN", 1), MakeUser("BEA", 2), MakeUser("ANN", 3)};
+  std::vector<UserRecord> once = {MakeUser("ANN", 1), MakeUser("BEA", 2)};
+  once[0].SetDailyScore(4, 77);
   struct Case {
     const char* what;
     std::string backup;
@@ -184,6 +189,11 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
        Players({"ANN", "BEA", "CARL", "YVES"}), "XAVER", "YVES", 3},
       {"players far from their places", Players({"ANN", "BEA", "CARL", "DORA"}), Bytes(reversed),
        "Nobody", "Nobody", 4},
+      {"a name twice in the backup", Bytes(twice), Bytes(once), "Nobody", "Nobody", 2},
+      // XAVER is far from his place in both files, and found among the other's such names.
+      {"a player far from his place, among others", Players({"ANN", "XAVER", "BEA", "CARL"}),
+       Players({"ZED", "YVES", "WALT", "VIC", "XAVER"}), "ANN, BEA, CARL", "ZED, YVES, WALT, VIC",
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

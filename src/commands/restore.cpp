@@ -160,8 +160,8 @@ uint32_t TextMarkOf(const uint8_t* record) {
   return TextMark(halves);
 }
 
-// Which names a file may hold, a bit of 2^19 for each name's mark: a name whose bit is not set
-// is certainly not held, so that a name found nowhere near its place is looked for in the whole
+// Which names may have been added, a bit of 2^19 for each name's mark: a name whose bit is not
+// set certainly was not, so that a name found nowhere near its place is looked for in the whole
 // file only when its bit is (one time in sixteen, for a full file). The bits are made when the
 // first name is added.
 class NameBits {
@@ -185,9 +185,10 @@ class NameBits {
 // What the two files hold, read once side by side: their record counts, how many records at
 // the same number differ in any byte, and, for each file, its names not found in the other one
 // where they stood (or one record before or after, as a deletion moves them), in record order.
-// Those are looked for afterwards among the bits of the other file's names, and in the whole
-// file, read once more, only where its bits say it may hold one: no name is kept for every
-// record, which for two full files would cost more than reading them.
+// Those are looked for afterwards among the other file's names not found near and the bits of
+// the names found in both, and in the whole file, read once more, only where the bits say it
+// may hold one: no name is kept for every record, which for two full files would cost more
+// than reading them.
 struct Comparison {
   FileInfo backup_info;
   FileInfo user_info;
@@ -196,15 +197,14 @@ struct Comparison {
   size_t differing = 0;
   std::vector<Name> backup_only;  // not found near their place in the user file
   std::vector<Name> user_only;    // not found near their place in the backup
-  // The names of the records the two files share, and of each one's other records.
+  // The names found in both files. With a file's names not found near, they are all of its
+  // names.
   NameBits shared_names;
-  NameBits backup_names;
-  NameBits user_names;
 };
 
 // Record n of a scanned file where it lies in the block, or copied into `spare` where the
-// block does not hold all of it; nullptr past the count.
-// Inline: it is called twice for every record.
+// block does not hold all of it; nullptr past the count. Inline: it is called twice for every
+// record.
 [[gnu::always_inline]] inline const uint8_t* RecordAt(RecordScanner& scanner, int n, int count,
                                                       UserRecord& spare) {
   if (n > count) {
@@ -223,27 +223,22 @@ class NearNames {
  public:
   explicit NearNames(Comparison& files) : files_(files) {}
 
-  // Record n of each file (nullptr: none), and whether the two are the same record.
+  // Record n of each file (nullptr: none), and whether the two are the same record. A name
+  // found in both files is marked once among the shared names: every name of a file is then
+  // either marked so or in the file's list of names not found near.
   void Compare(const uint8_t* old_record, const uint8_t* new_record, bool same) {
     // The names of record n - 1 not found at n - 2 or n - 1 are looked for at n, the last place.
+    // Found there, it is marked by that record's own look, which finds it the record before.
     Settle(old_waits_, new_record, files_.backup_only);
     Settle(new_waits_, old_record, files_.user_only);
-    if (!same) {
-      Look(old_record, new_record, before_new_, old_waits_);
+    if (same) {
+      files_.shared_names.Add(TextMarkOf(old_record));
+    } else if (Look(old_record, new_record, before_new_, old_waits_) != Found::kAtItsNumber) {
+      // A name found at its own number in the other file is this record's name too.
       Look(new_record, old_record, before_old_, new_waits_);
     }
     Keep(old_record, before_old_);
     Keep(new_record, before_new_);
-    if (same) {
-      files_.shared_names.Add(TextMarkOf(old_record));
-      return;
-    }
-    if (old_record != nullptr) {
-      files_.backup_names.Add(TextMarkOf(old_record));
-    }
-    if (new_record != nullptr) {
-      files_.user_names.Add(TextMarkOf(new_record));
-    }
   }
   // After the last record: what still waits was found nowhere near.
   void Finish() {
@@ -256,37 +251,42 @@ class NearNames {
     Name name;
     bool present = false;
   };
+  enum class Found { kNo, kAtItsNumber, kBefore };
+
   static void Settle(Kept& waiting, const uint8_t* other, std::vector<Name>& not_near) {
     if (waiting.present && !StoredNameIs(other, waiting.name)) {
       not_near.push_back(waiting.name);
     }
     waiting.present = false;
   }
-  static void Look(const uint8_t* record, const uint8_t* other, const Kept& other_before,
-                   Kept& waiting) {
+  // Looks for the record's name in the other file at its number and the one before, and marks
+  // it where found; else it waits for the record after.
+  Found Look(const uint8_t* record, const uint8_t* other, const Kept& other_before, Kept& waiting) {
     if (record == nullptr) {
-      return;
+      return Found::kNo;
     }
     U8x16 name[2];
     LoadName(record, name);
     U8x16 near[2];
+    Found found = Found::kNo;
     if (other != nullptr) {
       LoadName(other, near);
-      if (SameHalves(name, near)) {
-        return;
-      }
+      found = SameHalves(name, near) ? Found::kAtItsNumber : found;
     }
-    if (other_before.present) {
+    if (found == Found::kNo && other_before.present) {
       LoadName(other_before.name, near);
-      if (SameHalves(name, near)) {
-        return;
-      }
+      found = SameHalves(name, near) ? Found::kBefore : found;
+    }
+    if (found != Found::kNo) {
+      files_.shared_names.Add(TextMarkOf(record));
+      return found;
     }
     Name kept;
     std::memcpy(kept.raw.data(), name, sizeof name);
     if (!kept.empty()) {
       waiting = {kept, true};
     }
+    return Found::kNo;
   }
   static void Keep(const uint8_t* record, Kept& kept) {
     kept.present = record != nullptr;
@@ -398,42 +398,51 @@ class NameSet {
 // The names that `name`'s file does not hold by their trimmed text anywhere, of those not
 // found near their place: its records are read once more, only when there are such names, and
 // each record's name is looked for among them.
+// The names of `candidates` (names of the other file not found near their places in `name`)
+// that `name`'s file does not hold by their trimmed text anywhere. Its names are the shared ones
+// and its own not found near (`own`): a candidate among its own is held; one whose mark is not
+// among the shared is not; for the rest the file is read once more.
 std::vector<std::string> NotHeldBy(FileSystem& fs, const std::string& name,
                                    const std::vector<Name>& candidates, const NameBits& shared,
-                                   const NameBits& own) {
-  std::vector<std::string> missing;
-  std::vector<Name> names;  // the ones the file may hold
-  for (const Name& one : candidates) {
-    const uint32_t mark = TextMark(one);
-    if (shared.MayHold(mark) || own.MayHold(mark)) {
-      names.push_back(one);
+                                   const std::vector<Name>& own) {
+  enum class Held { kNo, kYes, kMaybe };
+  std::vector<Held> held(candidates.size(), Held::kNo);
+  std::vector<Name> uncertain;
+  const NameSet own_names(own);
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (own_names.Holds(candidates[i].view())) {
+      held[i] = Held::kYes;
+    } else if (shared.MayHold(TextMark(candidates[i]))) {
+      held[i] = Held::kMaybe;
+      uncertain.push_back(candidates[i]);
     }
   }
-  if (names.empty()) {
-    for (const Name& one : candidates) {
-      missing.emplace_back(one.view());
-    }
-    return missing;
-  }
-  const NameSet wanted(names);
-  std::vector<bool> held(names.size(), false);  // by the first of the names of one text
-  {
+  if (!uncertain.empty()) {
+    const NameSet wanted(uncertain);
+    std::vector<bool> found(uncertain.size(), false);  // by the first of the names of one text
     RecordFile file(fs, name, kUserRecordLength, OpenMode::kReadOnly);
     const int count = file.Count();
-    RecordScanner scanner(file);
-    UserRecord spare;
-    for (int n = 1; n <= count; ++n) {
-      const size_t index = wanted.Index(NameOf(RecordAt(scanner, n, count, spare)).view());
-      if (index != NameSet::kNone) {
-        held[index] = true;
+    {
+      RecordScanner scanner(file);
+      UserRecord spare;
+      for (int n = 1; n <= count; ++n) {
+        const size_t index = wanted.Index(NameOf(RecordAt(scanner, n, count, spare)).view());
+        if (index != NameSet::kNone) {
+          found[index] = true;
+        }
       }
     }
     file.Close();
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (held[i] == Held::kMaybe) {
+        held[i] = found[wanted.Index(candidates[i].view())] ? Held::kYes : Held::kNo;
+      }
+    }
   }
-  for (const Name& one : candidates) {
-    const size_t index = wanted.Index(one.view());
-    if (index == NameSet::kNone || !held[index]) {
-      missing.emplace_back(one.view());
+  std::vector<std::string> missing;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (held[i] == Held::kNo) {
+      missing.emplace_back(candidates[i].view());
     }
   }
   return missing;
@@ -462,9 +471,9 @@ void TellWhatChanges(FileSystem& fs, Console& console, const Comparison& files) 
                          ShownTime(files.user_info.modified));
   WriteLine(console);
   TellNames(console, kBackHead,
-            NotHeldBy(fs, kUserFile, files.backup_only, files.shared_names, files.user_names));
+            NotHeldBy(fs, kUserFile, files.backup_only, files.shared_names, files.user_only));
   TellNames(console, kGoneHead,
-            NotHeldBy(fs, kBackupFile, files.user_only, files.shared_names, files.backup_names));
+            NotHeldBy(fs, kBackupFile, files.user_only, files.shared_names, files.backup_only));
   WriteLine(console, std::to_string(files.differing) + std::string(kDiffering));
   WriteLine(console);
   for (std::string_view line : kWarning) {
