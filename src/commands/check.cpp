@@ -195,7 +195,8 @@ class NameIndex {
     return static_cast<uint32_t>(hash >> 32) & ~IndexMask();
   }
 
-  void Place(const Waiting& name) {
+  // Inline, as Position: called for every record.
+  [[gnu::always_inline]] void Place(const Waiting& name) {
     uint32_t& slot = slots_[Position(name.key, name.hash)];
     if (slot != 0) {
       earlier_.emplace_back(name.index, static_cast<int32_t>(IndexIn(slot)) - 1);
@@ -204,7 +205,7 @@ class NameIndex {
   }
 
   // Where the name's slot is: the one that holds it, or the empty one it would take.
-  size_t Position(const NameKey& key, uint64_t hash) const {
+  [[gnu::always_inline]] size_t Position(const NameKey& key, uint64_t hash) const {
     const size_t mask = slots_.size() - 1;
     const uint32_t bits = HashBits(hash);
     for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
