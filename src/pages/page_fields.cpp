@@ -385,7 +385,7 @@ bool PageLossScanner::Cut(const Number& number, std::span<const uint8_t> record)
   return static_cast<uint16_t>(value - number.run.whole_from) >= number.run.whole_count;
 }
 
-bool PageLossScanner::LanesCut(std::span<const uint8_t> record) const {
+inline bool PageLossScanner::LanesCut(std::span<const uint8_t> record) const {
   U16x8 outside{};
   for (const Lanes& lanes : lanes_) {
     const auto value = LoadVector<U16x8>(record.data() + lanes.offset);
@@ -395,7 +395,7 @@ bool PageLossScanner::LanesCut(std::span<const uint8_t> record) const {
   return AnySet(outside);
 }
 
-bool PageLossScanner::TextsMayBreak(std::span<const uint8_t> record) const {
+inline bool PageLossScanner::TextsMayBreak(std::span<const uint8_t> record) const {
   if (text_bytes_.empty()) {
     return !texts_.empty();
   }
@@ -409,17 +409,28 @@ bool PageLossScanner::TextsMayBreak(std::span<const uint8_t> record) const {
 }
 
 PageLoss PageLossScanner::Of(std::span<const uint8_t> record) const {
+  // Nearly every record is told by the vector tests alone; the rest asks the rule as well.
+  const bool texts_may_break = TextsMayBreak(record);
+  const bool lanes_cut = LanesCut(record);
+  if (!texts_may_break && others_.empty() && singles_.empty()) {
+    return {false, lanes_cut};
+  }
+  return AskTheRule(record, texts_may_break, lanes_cut);
+}
+
+PageLoss PageLossScanner::AskTheRule(std::span<const uint8_t> record, bool texts_may_break,
+                                     bool lanes_cut) const {
   PageLoss loss;
   for (const FieldSpec* field : others_) {
     loss |= LossOnPage(*field, record);
   }
   // A text of the usual bytes holds no line end; one with a control byte is asked of the rule.
-  if (TextsMayBreak(record)) {
+  if (texts_may_break) {
     for (const FieldSpec* field : texts_) {
       loss.line_breaks = loss.line_breaks || HoldsLineBreakBytes(*field, record);
     }
   }
-  loss.cut = loss.cut || LanesCut(record);
+  loss.cut = loss.cut || lanes_cut;
   for (size_t i : singles_) {
     loss.cut = loss.cut || Cut(numbers_[i], record);
   }

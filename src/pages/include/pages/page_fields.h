@@ -98,6 +98,8 @@ class PageLossScanner {
   void MakeTextBytes();
   bool LanesCut(std::span<const uint8_t> record) const;
   bool TextsMayBreak(std::span<const uint8_t> record) const;
+  [[gnu::noinline]] PageLoss AskTheRule(std::span<const uint8_t> record, bool texts_may_break,
+                                        bool lanes_cut) const;
 
   std::vector<const FieldSpec*> texts_;   // names and dates never wider than their fields
   std::vector<const FieldSpec*> others_;  // the rest but the 16-bit numbers
