@@ -83,7 +83,6 @@ struct Name {
   alignas(16) std::array<char, 32> raw{};
   std::string_view view() const { return TrimBlanksAndNuls({raw.data(), 30}); }
   bool empty() const { return (raw[0] == ' ' || raw[0] == '\0') && view().empty(); }
-  friend bool operator==(const Name&, const Name&) = default;
 };
 
 // The 32 bytes at the start of a user record, the two after the name made zero.
