@@ -11,6 +11,7 @@
 #include "commands/commands.h"
 #include "data/byte_vectors.h"
 #include "data/data_files.h"
+#include "data/name_key.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
 #include "former_user_file.h"
@@ -125,7 +126,8 @@ bool StoredNameIs(const uint8_t* record, const Name& name) {
 
 // A mark of a name's trimmed text, made from its 32 bytes (see LoadName) with every blank and
 // NUL taken as zero: a name stored with other padding, or other leading blanks, has the same one.
-// Two names of one mark may still differ.
+// Two names of one mark may still differ: a bit needs no more, and this costs less than a key
+// (NameKey).
 [[gnu::always_inline]] inline uint32_t TextMark(U8x16 (&halves)[2]) {
   uint64_t words[4];
   for (size_t i = 0; i < 2; ++i) {
@@ -378,17 +380,8 @@ class NameSet {
  private:
   static constexpr uint64_t kHashBits = 0xFFFFFFFF00000000ULL;  // the rest is the index + 1
 
-  static uint64_t Hash(std::string_view name) {
-    // Eight bytes a step: a byte-at-a-time hash of 65,534 names costs more than reading them.
-    uint64_t hash = name.size();
-    for (size_t at = 0; at < name.size(); at += 8) {
-      uint64_t word = 0;
-      std::memcpy(&word, name.data() + at, std::min<size_t>(8, name.size() - at));
-      hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
-      hash ^= hash >> 29;
-    }
-    return hash;
-  }
+  // The same hash for names of the same trimmed text, however they are padded.
+  static uint64_t Hash(std::string_view name) { return KeyOf(name).Hash(); }
 
   const std::vector<Name>& names_;
   std::vector<uint64_t> slots_;
