@@ -140,15 +140,7 @@ const std::vector<FieldSpec>& PageFields(PageKind kind) {
   static const std::vector<FieldSpec> user = UserFields();
   static const std::vector<FieldSpec> champion = ChampionFields();
   static const std::vector<FieldSpec> top_ten = TopTenFields();
-  switch (kind) {
-    case PageKind::kUser:
-      return user;
-    case PageKind::kChampion:
-      return champion;
-    case PageKind::kTopTen:
-      break;
-  }
-  return top_ten;
+  return OfKind(kind, user, champion, top_ten);
 }
 
 std::span<const uint8_t> ValueBytes(const FieldSpec& field, std::span<const uint8_t> record) {

@@ -52,15 +52,7 @@ const Layout& LayoutOf(PageKind kind) {
   static const Layout user = MakeLayout(PageKind::kUser);
   static const Layout champion = MakeLayout(PageKind::kChampion);
   static const Layout top_ten = MakeLayout(PageKind::kTopTen);
-  switch (kind) {
-    case PageKind::kUser:
-      return user;
-    case PageKind::kChampion:
-      return champion;
-    case PageKind::kTopTen:
-      break;
-  }
-  return top_ten;
+  return OfKind(kind, user, champion, top_ten);
 }
 
 }  // namespace

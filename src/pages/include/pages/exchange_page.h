@@ -9,6 +9,20 @@ namespace kvmaint {
 // The three page kinds, told apart by the word in line 1.
 enum class PageKind { kUser, kChampion, kTopTen };
 
+// The one of the three that belongs to the kind, for what is kept once for each kind of page.
+template <typename T>
+const T& OfKind(PageKind kind, const T& user, const T& champion, const T& top_ten) {
+  switch (kind) {
+    case PageKind::kUser:
+      return user;
+    case PageKind::kChampion:
+      return champion;
+    case PageKind::kTopTen:
+      break;
+  }
+  return top_ten;
+}
+
 // A field's place on a page: its line (for a per-day or per-rank field, the offset added to the
 // day or rank), first column (1-based) and width.
 struct PageField {
