@@ -25,6 +25,7 @@ using testing::Padded;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
+using testing::WithNotes;
 
 const std::string kChp = "KARVELON.CHP";
 const std::string kPage = "EXPORT.TXT";
@@ -263,13 +264,7 @@ TEST(ChampionPage, ExportWritesTheWholePage) {
     if (c.stored) {
       folder.Write(kChp, *c.stored);
     }
-    std::vector<std::string> lines(kExportLines.begin(), kExportLines.end() - 2);
-    if (!c.notes.empty()) {
-      lines.push_back("");
-      lines.insert(lines.end(), c.notes.begin(), c.notes.end());
-    }
-    lines.insert(lines.end(), kExportLines.end() - 2, kExportLines.end());
-    ExpectRun(RunBinary(folder.path(), c.arguments), lines);
+    ExpectRun(RunBinary(folder.path(), c.arguments), WithNotes(kExportLines, c.notes));
     const std::map<std::string, std::string> expected = {{kChp, c.stored.value_or("")},
                                                          {kPage, c.page}};
     EXPECT_EQ(folder.Snapshot(), expected);

@@ -32,6 +32,7 @@ using testing::Padded;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
+using testing::WithNotes;
 
 const std::string kTtc = "KARVELON.TTC";
 const std::string kPage = "EXPORT.TXT";
@@ -196,13 +197,7 @@ TEST(TopTenPage, ExportWritesTheWholePage) {
     if (c.stored) {
       folder.Write(kTtc, *c.stored);
     }
-    std::vector<std::string> lines(kExportLines.begin(), kExportLines.end() - 2);
-    if (!c.notes.empty()) {
-      lines.push_back("");
-      lines.insert(lines.end(), c.notes.begin(), c.notes.end());
-    }
-    lines.insert(lines.end(), kExportLines.end() - 2, kExportLines.end());
-    ExpectRun(RunBinary(folder.path(), c.arguments), lines);
+    ExpectRun(RunBinary(folder.path(), c.arguments), WithNotes(kExportLines, c.notes));
     const std::map<std::string, std::string> expected = {{kTtc, c.stored.value_or("")},
                                                          {kPage, TopTenPage(c.shown)}};
     EXPECT_EQ(folder.Snapshot(), expected);

@@ -207,6 +207,17 @@ std::vector<std::string> Words(const std::string& line) {
   return words;
 }
 
+std::vector<std::string> WithNotes(const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& notes) {
+  std::vector<std::string> with(lines.begin(), lines.end() - 2);
+  if (!notes.empty()) {
+    with.push_back("");
+    with.insert(with.end(), notes.begin(), notes.end());
+  }
+  with.insert(with.end(), lines.end() - 2, lines.end());
+  return with;
+}
+
 void ExpectRun(const RunResult& result, const std::vector<std::string>& lines) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, Banner() + Lines(lines));

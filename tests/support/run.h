@@ -52,6 +52,11 @@ std::string Lines(const std::vector<std::string>& lines);
 // A command line split at blanks into the program's arguments.
 std::vector<std::string> Words(const std::string& line);
 
+// An export's console lines with its notes before the last two, after a blank line; as they
+// are when there are no notes.
+std::vector<std::string> WithNotes(const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& notes);
+
 // The run ended with status 0, nothing on standard error, and the banner then these lines.
 void ExpectRun(const RunResult& result, const std::vector<std::string>& lines);
 
