@@ -15,28 +15,26 @@ constexpr std::string_view kKeptHead = "Kept ";
 constexpr std::string_view kKeptTail =
     ", Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
 
+// Copies the first `length` bytes of `source`, or as many as it still holds, into the empty
+// `target` through a fixed buffer.
+void CopyStart(File& source, File& target, int64_t length) {
+  std::vector<uint8_t> buffer(kCopyBlock);
+  for (int64_t at = 0; at < length;) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(length - at, kCopyBlock));
+    const size_t got = source.ReadAt(at, buffer.data(), want);
+    if (got == 0) {
+      return;  // the file is shorter now than when it was measured
+    }
+    target.WriteAt(at, buffer.data(), got);
+    at += static_cast<int64_t>(got);
+  }
+}
+
 }  // namespace
 
 void TellKeptLeftovers(Session& session) {
   for (const std::string& leftover : TemporaryFiles(session.fs, kBackupInWaitingExtension)) {
     Tell(session.console, std::string(kKeptHead) + leftover + std::string(kKeptTail));
-  }
-}
-
-// Streams `length` bytes of `source` from `from` into `target` at `to` through a fixed buffer.
-void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t length,
-               std::vector<uint8_t>& buffer) {
-  while (length > 0) {
-    size_t want =
-        static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(buffer.size())));
-    size_t got = source.ReadAt(from, buffer.data(), want);
-    if (got == 0) {
-      return;  // the file is shorter now than when it was counted
-    }
-    target.WriteAt(to, buffer.data(), got);
-    from += static_cast<int64_t>(got);
-    to += static_cast<int64_t>(got);
-    length -= static_cast<int64_t>(got);
   }
 }
 
@@ -55,8 +53,7 @@ void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::strin
   std::unique_ptr<File> source = fs.Open(user_file, OpenMode::kReadOnly);
   TemporaryFile copy = CreateTemporaryFile(fs, kBackupInWaitingExtension, kBackupFile);
   former_file = copy.name;
-  std::vector<uint8_t> buffer(kCopyBlock);
-  CopyBytes(*source, 0, *copy.file, 0, source->Size(), buffer);
+  CopyStart(*source, *copy.file, source->Size());
   copy.file->CopyOwnership(source->Info());
   copy.file->Sync();
   copy.file->Close();

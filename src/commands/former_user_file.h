@@ -18,10 +18,6 @@ namespace kvmaint {
 // writes than through the scans' smaller blocks.
 inline constexpr size_t kCopyBlock = 256 * 1024 / kUserRecordLength * kUserRecordLength;
 
-// Streams `length` bytes of `source` from `from` into `target` at `to` through a fixed buffer.
-void CopyBytes(File& source, int64_t from, File& target, int64_t to, int64_t length,
-               std::vector<uint8_t>& buffer);
-
 // A second name for the current user file, given in `former_file` as soon as it exists: a hard
 // link, or a flushed copy where the file system has no hard links. Either is a backup in
 // waiting (kBackupInWaitingExtension), never removed by a later run, only named.
