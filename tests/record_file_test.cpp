@@ -96,6 +96,56 @@ TEST(RecordScanner, HandsOnTheSameRecordsAsSingleReadsAcrossBlocks) {
   }
 }
 
+// Runs hand on every whole record once, in order, each with the record before it: within a
+// block, and at a block's start, where the last record of the block before is kept. Past the
+// last whole record no record comes, but the one before still does.
+TEST(RecordScanner, HandsOnRunsOfWholeRecordsWithTheRecordBefore) {
+  TempFolder folder;
+  std::vector<UserRecord> users;
+  const int per_block = static_cast<int>(RecordScanner::kBlockSize / 308);
+  const int count = per_block * 2 + 5;
+  for (int i = 1; i <= count; ++i) {
+    users.push_back(MakeUser("PLAYER " + std::to_string(i), i));
+  }
+  auto record = [&](int n) {
+    return Bytes(std::vector<UserRecord>{users[static_cast<size_t>(n - 1)]});
+  };
+  auto bytes = [](const uint8_t* at) {
+    return std::string(reinterpret_cast<const char*>(at), 308);
+  };
+  for (const std::string tail : {"", "partial"}) {
+    SCOPED_TRACE(tail);
+    folder.Write("F", Bytes(users) + tail);
+    auto fs = MakeRealFileSystem(folder.path());
+    RecordFile file(*fs, "F", kUserRecordLength);
+    RecordScanner scanner(file);
+    std::vector<int> runs;
+    int n = 1;
+    while (true) {
+      const RecordScanner::Run run = scanner.From(n);
+      if (run.count == 0) {
+        ASSERT_NE(run.before, nullptr);
+        EXPECT_EQ(bytes(run.before), record(count));
+        break;
+      }
+      ASSERT_LE(run.count, scanner.RunLimit());
+      runs.push_back(run.count);
+      if (n == 1) {
+        EXPECT_EQ(run.before, nullptr);
+      } else {
+        ASSERT_NE(run.before, nullptr) << "record " << n;
+        EXPECT_EQ(bytes(run.before), record(n - 1)) << "record " << n;
+      }
+      for (int i = 0; i < run.count; ++i) {
+        ASSERT_EQ(bytes(run.records + i * 308), record(n + i)) << "record " << n + i;
+      }
+      n += run.count;
+    }
+    EXPECT_EQ(n, count + 1);
+    EXPECT_EQ(runs, (std::vector<int>{per_block, per_block, 5}));
+  }
+}
+
 // Record 4 is a plain JOHN SMITH: where record 2 does not match, the search goes on to it.
 TEST(FindUserByName, MatchesTheTrimmedStoredNameExactlyAndTakesTheFirst) {
   struct Case {

@@ -94,11 +94,37 @@ RecordScanner::RecordScanner(RecordFile& file)
     : file_(file),
       length_(static_cast<int64_t>(file.record_length())),
       block_size_(kBlockSize / file.record_length() * file.record_length()),
-      block_(new uint8_t[block_size_]) {}
+      buffer_(new uint8_t[file.record_length() + block_size_]) {}
 
 void RecordScanner::Fill(int64_t offset) {
+  // Where the record before the new block lies in this one.
+  const int64_t before = offset - length_ - block_offset_;
+  record_in_front_ = before >= 0 && before + length_ <= block_length_;
+  if (record_in_front_) {
+    std::memcpy(buffer_.get(), block() + before, static_cast<size_t>(length_));
+  }
   block_offset_ = offset;
-  block_length_ = static_cast<int64_t>(file_.file().ReadAt(offset, block_.get(), block_size_));
+  block_length_ = 0;  // until the read succeeds
+  block_length_ = static_cast<int64_t>(file_.file().ReadAt(offset, block(), block_size_));
+}
+
+RecordScanner::Run RecordScanner::From(int n) {
+  const int64_t offset = static_cast<int64_t>(n - 1) * length_;
+  if (offset < block_offset_ || offset + length_ > block_offset_ + block_length_) {
+    Fill(offset);
+  }
+  // Here record n lies in the block, whole, or the block begins where it does.
+  Run run;
+  const uint8_t* at = block() + (offset - block_offset_);
+  if (offset > block_offset_ || record_in_front_) {
+    run.before = at - length_;
+  }
+  const int64_t whole = (block_offset_ + block_length_ - offset) / length_;
+  if (whole > 0) {
+    run.records = at;
+    run.count = static_cast<int>(whole);
+  }
+  return run;
 }
 
 void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
@@ -107,8 +133,7 @@ void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
     Fill(offset);
   }
   int64_t available = std::clamp<int64_t>(block_offset_ + block_length_ - offset, 0, length_);
-  std::memcpy(buffer.data(), block_.get() + (offset - block_offset_),
-              static_cast<size_t>(available));
+  std::memcpy(buffer.data(), block() + (offset - block_offset_), static_cast<size_t>(available));
 }
 
 namespace {

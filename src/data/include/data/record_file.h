@@ -88,8 +88,21 @@ class RecordScanner {
         return nullptr;
       }
     }
-    return block_.get() + (offset - block_offset_);
+    return block() + (offset - block_offset_);
   }
+  // The records from n on that the block holds whole, one after another, for a scan that takes
+  // a block's worth at a time; valid until the next call. `before` is record n - 1 where the
+  // block holds it, or where the block before held it whole: it is then kept just in front of
+  // the block; else nullptr. No record is handed on where the file holds no whole record n
+  // (then Read gives the bytes present), but `before` still is.
+  struct Run {
+    const uint8_t* records = nullptr;
+    int count = 0;
+    const uint8_t* before = nullptr;
+  };
+  Run From(int n);
+  // The most records a Run can hold.
+  int RunLimit() const { return static_cast<int>(static_cast<int64_t>(block_size_) / length_); }
   template <typename Record>
   void Read(int n, Record& record) {
     Read(n, std::span<uint8_t>(record.bytes()));
@@ -98,13 +111,17 @@ class RecordScanner {
  private:
   // Reads the block that begins at `offset`.
   void Fill(int64_t offset);
+  uint8_t* block() const { return buffer_.get() + length_; }
 
   RecordFile& file_;
   int64_t length_;     // of a record
   size_t block_size_;  // whole records only, so that a record never straddles two blocks
-  std::unique_ptr<uint8_t[]> block_;
+  // One record, then the block: the last record of the block before, where the scan went on
+  // from it, stands in front of the block.
+  std::unique_ptr<uint8_t[]> buffer_;
   int64_t block_offset_ = 0;
   int64_t block_length_ = 0;
+  bool record_in_front_ = false;
 };
 
 // The number of the first record whose trimmed FullName equals the upper-cased name, or 0.
