@@ -48,30 +48,27 @@ class NameIndex {
       capacity *= 2;
     }
     slots_.assign(capacity, 0);
+    slot_mask_ = capacity - 1;
   }
 
-  // Adds the next record's name by its key; an empty one is held by no one. Its slot is looked
-  // into some records later, when the processor has had time to fetch it: the slots of a full
-  // file do not fit its nearest caches.
-  void Add(const NameKey& key) {
-    const size_t index = size_++;
-    if (key.length() == 0) {
-      return;
-    }
-    const uint64_t hash = key.Hash();
-    __builtin_prefetch(&slots_[static_cast<size_t>(hash) & (slots_.size() - 1)]);
-    waiting_[waiting_count_++ % kWaiting] = {key, hash, index};
-    if (waiting_count_ >= kWaiting) {
-      Place(waiting_[waiting_count_ % kWaiting]);
+  // Names are added a few records at a time, as the scan reads them: each record's key is
+  // noted when the scan comes to it, and its slot fetched meanwhile, for the slots of a full
+  // file do not fit the processor's nearest caches; a few records on, the names noted take
+  // their slots, and the rest at Place, which must come before the records move.
+  void Note(const NameKey& key, const uint8_t* record) {
+    noted_[noted_count_++] = {key.Hash(), record, key.length() > 0};
+    __builtin_prefetch(&slots_[static_cast<size_t>(noted_[noted_count_ - 1].hash) & slot_mask_], 1);
+    if (noted_count_ == kMostNoted) {
+      Place();
     }
   }
-  // Places the names still waiting; Add may not be called after.
-  void Finish() {
-    for (size_t i = waiting_count_ < kWaiting ? 0 : waiting_count_ - kWaiting + 1;
-         i < waiting_count_; ++i) {
-      Place(waiting_[i % kWaiting]);
+  void Place() {
+    for (size_t i = 0; i < noted_count_; ++i, ++size_) {
+      if (noted_[i].named) {  // an empty name is held by no one
+        Place(noted_[i].hash, noted_[i].record);
+      }
     }
-    waiting_count_ = 0;
+    noted_count_ = 0;
   }
 
   size_t size() const { return size_; }
@@ -91,7 +88,7 @@ class NameIndex {
   }
   // The last record that holds the name, or -1.
   int32_t Last(const NameKey& key) const {
-    return static_cast<int32_t>(IndexIn(slots_[Position(key, key.Hash())])) - 1;
+    return static_cast<int32_t>(IndexIn(slots_[Position(key.Hash(), [&key] { return key; })])) - 1;
   }
   // The first record of each name that more than one record holds, in order.
   std::vector<size_t> FirstsOfRepeats() const {
@@ -107,37 +104,40 @@ class NameIndex {
   }
 
  private:
+  struct Noted {
+    uint64_t hash;
+    const uint8_t* record;
+    bool named;
+  };
+  static constexpr size_t kMostNoted = 16;
+
   // A slot holds the record index + 1 in its low index_bits_, or 0 for none, and above them
   // bits of its name's hash: a name is compared only with those whose bits agree with its own.
-  static constexpr size_t kWaiting = 16;
-  struct Waiting {
-    NameKey key;
-    uint64_t hash;
-    size_t index;
-  };
-
   uint32_t IndexIn(uint32_t slot) const { return slot & IndexMask(); }
   uint32_t IndexMask() const { return static_cast<uint32_t>((uint64_t{1} << index_bits_) - 1); }
   uint32_t HashBits(uint64_t hash) const {
     return static_cast<uint32_t>(hash >> 32) & ~IndexMask();
   }
 
-  // Inline, as Position: called for every record.
-  [[gnu::always_inline]] void Place(const Waiting& name) {
-    uint32_t& slot = slots_[Position(name.key, name.hash)];
+  // Record size_'s name, of this hash, at `record`. Inline, as Position: called for every
+  // record.
+  [[gnu::always_inline]] void Place(uint64_t hash, const uint8_t* record) {
+    uint32_t& slot = slots_[Position(hash, [record] { return KeyOfRecordName(record); })];
     if (slot != 0) {
-      earlier_.emplace_back(name.index, static_cast<int32_t>(IndexIn(slot)) - 1);
+      earlier_.emplace_back(size_, static_cast<int32_t>(IndexIn(slot)) - 1);
     }
-    slot = HashBits(name.hash) | static_cast<uint32_t>(name.index + 1);
+    slot = HashBits(hash) | static_cast<uint32_t>(size_ + 1);
   }
 
-  // Where the name's slot is: the one that holds it, or the empty one it would take.
-  [[gnu::always_inline]] size_t Position(const NameKey& key, uint64_t hash) const {
-    const size_t mask = slots_.size() - 1;
+  // Where the slot of the name of this hash is: the one that holds it, or the empty one it
+  // would take. `key` makes the name's key, which only a name of the same hash bits needs.
+  template <typename MakeKey>
+  [[gnu::always_inline]] size_t Position(uint64_t hash, MakeKey key) const {
+    const size_t mask = slot_mask_;
     const uint32_t bits = HashBits(hash);
     for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
       const uint32_t slot = slots_[i];
-      if (slot == 0 || ((slot & ~IndexMask()) == bits && this->key(IndexIn(slot) - 1) == key)) {
+      if (slot == 0 || ((slot & ~IndexMask()) == bits && this->key(IndexIn(slot) - 1) == key())) {
         return i;
       }
     }
@@ -149,8 +149,9 @@ class NameIndex {
   // For each record whose name an earlier one holds, in order, the last such earlier one.
   std::vector<std::pair<size_t, int32_t>> earlier_;
   std::vector<uint32_t> slots_;
-  std::array<Waiting, kWaiting> waiting_{};
-  size_t waiting_count_ = 0;
+  size_t slot_mask_ = 0;
+  std::array<Noted, kMostNoted> noted_{};  // of the run being read
+  size_t noted_count_ = 0;
 };
 
 // " And 12 More", appended piece by piece (see RecordList).
@@ -313,10 +314,6 @@ std::string_view NameOf(const uint8_t* record) {
   return {reinterpret_cast<const char*>(record) + UserRecord::kFullName, 30};
 }
 
-bool SameStoredName(const uint8_t* a, const uint8_t* b) {
-  return std::memcmp(a + UserRecord::kFullName, b + UserRecord::kFullName, 30) == 0;
-}
-
 // A user-format file read record by record beside the user file. Records past the format's
 // numbering are read too: the game may still hold them. A failure to read is kept, to be told
 // where the report comes to the file, and ends its reading.
@@ -335,22 +332,13 @@ class SideFile {
       failure_ = failure;
     }
   }
-  // Record n, or nullptr where the file has none (or no more it can read).
+  // Record n, or nullptr where the file has none (or no more it can read). Inline: asked for
+  // every record; the next run of the scan is read only where the one at hand ends.
   const uint8_t* Record(int64_t n) {
-    if (!reading_ || n > records_) {
-      return nullptr;
+    if (static_cast<uint64_t>(n - run_first_) < static_cast<uint64_t>(run_.count)) {
+      return run_.records + (n - run_first_) * static_cast<int64_t>(kUserRecordLength);
     }
-    try {
-      const uint8_t* record = scanner_->Whole(static_cast<int>(n));
-      if (record == nullptr) {
-        reading_ = false;  // the file was cut short meanwhile
-      }
-      return record;
-    } catch (const Failure& failure) {
-      failure_ = failure;
-      reading_ = false;
-      return nullptr;
-    }
+    return NextRun(n);
   }
   int64_t records() const { return records_; }
   // Closes the file; whether it was read as far as it was asked, after its failure line where
@@ -372,10 +360,31 @@ class SideFile {
   }
 
  private:
+  [[gnu::noinline]] const uint8_t* NextRun(int64_t n) {
+    run_ = {};
+    if (!reading_ || n > records_) {
+      return nullptr;
+    }
+    try {
+      run_ = scanner_->From(static_cast<int>(n));
+    } catch (const Failure& failure) {
+      failure_ = failure;
+    }
+    if (run_.count == 0) {
+      reading_ = false;  // a failure, or the file was cut short meanwhile
+      return nullptr;
+    }
+    run_first_ = n;
+    run_.count = static_cast<int>(std::min<int64_t>(run_.count, records_ - n + 1));
+    return run_.records;
+  }
+
   std::optional<RecordFile> file_;
   std::optional<RecordScanner> scanner_;
   int64_t records_ = 0;
   bool reading_ = false;
+  RecordScanner::Run run_;  // records run_first_, run_first_ + 1, ...
+  int64_t run_first_ = 0;
   std::optional<Failure> failure_;
 };
 
@@ -386,8 +395,9 @@ class SideFiles {
   SideFiles(Session& session, const FileShape& yesterday, const FileShape& backup)
       : yesterday_(session, kPreviousDayFile, yesterday), backup_(session, kBackupFile, backup) {}
 
-  // User record n (from 1), just read, and its key.
-  void Compare(int64_t n, const uint8_t* user, const NameKey& key) {
+  // User record n (from 1), just read, its key, and the user record before it (nullptr for
+  // the first).
+  void Compare(int64_t n, const uint8_t* user, const NameKey& key, const uint8_t* user_before) {
     if (const uint8_t* then = yesterday_.Record(n)) {
       // Another player at the same number, which RESET refuses.
       if (!SameStoredName(then, user)) {
@@ -401,22 +411,21 @@ class SideFiles {
     // or at the number before, needs no look into the index.
     if (const uint8_t* old = backup_.Record(n)) {
       if (!SameStoredName(old, user) &&
-          !(n > 1 && std::memcmp(NameOf(old).data(), before_.data(), before_.size()) == 0)) {
+          !(user_before != nullptr && SameStoredName(old, user_before))) {
         LookUpLater(old);
       }
     }
-    std::memcpy(before_.data(), NameOf(user).data(), before_.size());
   }
-  // After the user file's last record (`users` of them): the rest of the backup, and the
-  // names looked up in the whole index.
-  void Finish(int64_t users, const NameIndex& index) {
+  // After the user file's last record (`users` of them, the last of which holds `last_name`):
+  // the rest of the backup, and the names looked up in the whole index.
+  void Finish(int64_t users, const std::array<char, 30>& last_name, const NameIndex& index) {
     for (int64_t n = users + 1; n <= backup_.records(); ++n) {
       const uint8_t* old = backup_.Record(n);
       if (old == nullptr) {
         break;
       }
       if (!(n == users + 1 && users > 0 &&
-            std::memcmp(NameOf(old).data(), before_.data(), before_.size()) == 0)) {
+            std::memcmp(NameOf(old).data(), last_name.data(), last_name.size()) == 0)) {
         LookUpLater(old);
       }
     }
@@ -468,7 +477,6 @@ class SideFiles {
 
   SideFile yesterday_;
   SideFile backup_;
-  std::array<char, 30> before_{};  // the user record before the one compared
   std::vector<int> differ_;
   std::vector<NameKey> look_up_;  // the backup's names not found near their places
   std::vector<NameKey> gone_;
@@ -485,37 +493,48 @@ bool CheckUserRecords(Report& report, const FileShape& shape, RecordFile& users,
   std::vector<int> empty;
   std::vector<int> unshown;
   int64_t read = 0;
+  std::array<char, 30> last_name{};
   try {
     RecordScanner scanner(users);
-    for (int64_t n = 1; n <= shape.records; ++n) {
-      const uint8_t* record = scanner.Whole(static_cast<int>(n));
-      if (record == nullptr) {
+    while (read < shape.records) {
+      const RecordScanner::Run run = scanner.From(static_cast<int>(read + 1));
+      if (run.count == 0) {
         break;  // the file was cut short meanwhile
       }
-      const NameKey key = KeyOfRecordName(record);
-      if (key.length() == 0) {
-        empty.push_back(static_cast<int>(n));
+      const int count = static_cast<int>(std::min<int64_t>(run.count, shape.records - read));
+      const bool run_shown_whole =
+          page.NoneLose(run.records, static_cast<size_t>(count), kUserRecordLength);
+      for (int i = 0; i < count; ++i) {
+        const uint8_t* record = run.records + static_cast<size_t>(i) * kUserRecordLength;
+        const int n = static_cast<int>(read) + i + 1;
+        const NameKey key = KeyOfRecordName(record);
+        if (key.length() == 0) {
+          empty.push_back(n);
+        }
+        if (HoldsLowerCase(key)) {
+          lower_case.push_back(n);
+        }
+        const PageLoss loss = run_shown_whole ? PageLoss{} : page.Of({record, kUserRecordLength});
+        if (loss.line_breaks) {
+          line_ends.push_back(n);
+        }
+        if (loss.cut) {
+          unshown.push_back(n);
+        }
+        names.Note(key, record);
+        side.Compare(n, record, key, i > 0 ? record - kUserRecordLength : run.before);
       }
-      if (HoldsLowerCase(key)) {
-        lower_case.push_back(static_cast<int>(n));
-      }
-      const PageLoss loss = page.Of({record, kUserRecordLength});
-      if (loss.line_breaks) {
-        line_ends.push_back(static_cast<int>(n));
-      }
-      if (loss.cut) {
-        unshown.push_back(static_cast<int>(n));
-      }
-      names.Add(key);
-      side.Compare(n, record, key);
-      read = n;
+      names.Place();
+      read += count;
+      std::memcpy(last_name.data(),
+                  NameOf(run.records + static_cast<size_t>(count - 1) * kUserRecordLength).data(),
+                  last_name.size());
     }
   } catch (const Failure& failure) {
     report.Unreadable(failure);
     return false;
   }
-  names.Finish();
-  side.Finish(read, names);
+  side.Finish(read, last_name, names);
   if (!lower_case.empty()) {
     report.Attention(kUserFile + ": " + std::string(kLowerCaseHead) + RecordList(lower_case) +
                      std::string(kLowerCaseTail));

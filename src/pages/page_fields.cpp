@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "data/byte_vectors.h"
@@ -299,14 +300,19 @@ void PageLossScanner::MakeLanes() {
     return;
   }
   for (size_t at : VectorSteps(0, end)) {
-    Lanes lanes{at, {}, {}};
+    Lanes lanes{at, {}, {}, {}, {}};
     lanes.last.fill(UINT16_MAX);
+    lanes.low.fill(INT16_MIN);
+    lanes.high.fill(INT16_MAX);
     bool any = false;
     for (const Number& number : numbers_) {
       if (in_lanes(number) && number.offset >= at && number.offset + 2 <= at + 16) {
         const size_t lane = (number.offset - at) / 2;
         lanes.from[lane] = number.run.whole_from;
         lanes.last[lane] = static_cast<uint16_t>(number.run.whole_count - 1);
+        lanes.low[lane] = static_cast<int16_t>(number.run.whole_from);
+        lanes.high[lane] = static_cast<int16_t>(static_cast<int16_t>(number.run.whole_from) +
+                                                static_cast<int32_t>(number.run.whole_count) - 1);
         any = true;
       }
     }
@@ -408,6 +414,105 @@ PageLoss PageLossScanner::Of(std::span<const uint8_t> record) const {
     return {false, lanes_cut};
   }
   return AskTheRule(record, texts_may_break, lanes_cut);
+}
+
+namespace {
+
+// The vector tests of NoneLose for K lane sets or text byte sets together, in one pass over
+// the run: the lowest and highest of each lane are kept in registers, and every record is read
+// once for all K.
+template <size_t K, typename Lanes>
+bool LanesHoldOverRun(const Lanes* lanes, const uint8_t* records, size_t count,
+                      size_t record_length) {
+  I16x8 low[K];
+  I16x8 high[K];
+#pragma GCC unroll 4
+  for (size_t k = 0; k < K; ++k) {
+    low[k] = high[k] = LoadVector<I16x8>(records + lanes[k].offset);
+  }
+  for (size_t i = 1; i < count; ++i) {
+    const uint8_t* record = records + i * record_length;
+#pragma GCC unroll 4
+    for (size_t k = 0; k < K; ++k) {
+      const auto value = LoadVector<I16x8>(record + lanes[k].offset);
+      low[k] = Lower(low[k], value);
+      high[k] = Higher(high[k], value);
+    }
+  }
+  I16x8 outside{};
+#pragma GCC unroll 4
+  for (size_t k = 0; k < K; ++k) {
+    outside |= (low[k] < LoadVector<I16x8>(lanes[k].low.data())) |
+               (high[k] > LoadVector<I16x8>(lanes[k].high.data()));
+  }
+  return !AnySet(outside);
+}
+
+// A text byte is a line end exactly where it is a CR, an LF or a Ctrl-Z: the NULs and other
+// control bytes that pad some stored names are not.
+template <size_t K, typename TextBytes>
+bool TextsHoldOverRun(const TextBytes* texts, const uint8_t* records, size_t count,
+                      size_t record_length) {
+  U8x16 masks[K];
+#pragma GCC unroll 4
+  for (size_t k = 0; k < K; ++k) {
+    masks[k] = LoadVector<U8x16>(texts[k].mask.data());
+  }
+  U8x16 breaks{};
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* record = records + i * record_length;
+#pragma GCC unroll 4
+    for (size_t k = 0; k < K; ++k) {
+      const auto value = LoadVector<U8x16>(record + texts[k].offset);
+      // LF and Ctrl-Z differ in one bit only, so one comparison finds both.
+      static_assert((kCtrlZ ^ '\n') == 0x10);
+      breaks |= (Equal(value & EveryByte(0xEF), EveryByte('\n')) | Equal(value, EveryByte('\r'))) &
+                masks[k];
+    }
+  }
+  return !AnySet(breaks);
+}
+
+// Test(sets, count of them) for each set of `all`, four at a time where there are as many.
+template <typename Set, typename Test4, typename Test1>
+bool AllHold(const std::vector<Set>& all, Test4 test4, Test1 test1) {
+  size_t i = 0;
+  for (; i + 4 <= all.size(); i += 4) {
+    if (!test4(&all[i])) {
+      return false;
+    }
+  }
+  for (; i < all.size(); ++i) {
+    if (!test1(&all[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PageLossScanner::NoneLose(const uint8_t* records, size_t count, size_t record_length) const {
+  if (!others_.empty() || !singles_.empty() || (text_bytes_.empty() && !texts_.empty())) {
+    return false;  // fields that only the rule can tell
+  }
+  if (count == 0) {
+    return true;
+  }
+  auto lanes = [&](auto k) {
+    return [&, k](const Lanes* sets) {
+      return LanesHoldOverRun<decltype(k)::value>(sets, records, count, record_length);
+    };
+  };
+  auto texts = [&](auto k) {
+    return [&, k](const TextBytes* sets) {
+      return TextsHoldOverRun<decltype(k)::value>(sets, records, count, record_length);
+    };
+  };
+  using One = std::integral_constant<size_t, 1>;
+  using Four = std::integral_constant<size_t, 4>;
+  return AllHold(lanes_, lanes(Four{}), lanes(One{})) &&
+         AllHold(text_bytes_, texts(Four{}), texts(One{}));
 }
 
 PageLoss PageLossScanner::AskTheRule(std::span<const uint8_t> record, bool texts_may_break,

@@ -9,6 +9,7 @@ namespace kvmaint {
 // These are GCC's and clang's vector types: the compiler picks the instructions the target has.
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint16_t U16x8 __attribute__((vector_size(16)));
+typedef int16_t I16x8 __attribute__((vector_size(16)));
 
 template <typename Vector>
 Vector LoadVector(const void* bytes) {
@@ -31,6 +32,16 @@ inline U8x16 Below(U8x16 a, U8x16 b) {
 }
 inline U16x8 Above(U16x8 a, U16x8 b) {
   return reinterpret_cast<U16x8>(a > b);
+}
+
+// The lower and the higher of each lane.
+template <typename Vector>
+Vector Lower(Vector a, Vector b) {
+  return a < b ? a : b;
+}
+template <typename Vector>
+Vector Higher(Vector a, Vector b) {
+  return a > b ? a : b;
 }
 
 // Each lane of a less b, or 0 where b is the larger: nonzero exactly where a > b.

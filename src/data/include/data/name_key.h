@@ -74,4 +74,15 @@ inline NameKey KeyOfRecordName(const uint8_t* record) {
   return key;
 }
 
+// Whether two user records store the same name, byte for byte, compared sixteen bytes at a
+// time: the quick test of a scan that looks for a name where it stood. Inline, as above.
+inline bool SameStoredName(const uint8_t* a, const uint8_t* b) {
+  static_assert(kUserRecordLength >= 32 && UserRecord::kFullName == 0);
+  constexpr U8x16 kNameBytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0};
+  const U8x16 differ = (LoadVector<U8x16>(a) ^ LoadVector<U8x16>(b)) |
+                       ((LoadVector<U8x16>(a + 16) ^ LoadVector<U8x16>(b + 16)) & kNameBytes);
+  return !AnySet(differ);
+}
+
 }  // namespace kvmaint

@@ -69,6 +69,11 @@ class PageLossScanner {
  public:
   explicit PageLossScanner(PageKind kind, size_t stored_length = SIZE_MAX);
   PageLoss Of(std::span<const uint8_t> record) const;
+  // Whether Of finds nothing in any of `count` records of `record_length` bytes lying one after
+  // another: the vector tests of a whole run of a scan at once, on the lowest and highest value
+  // of each number over the run and the line ends of its texts. Where it is false, Of tells
+  // which records lose what.
+  bool NoneLose(const uint8_t* records, size_t count, size_t record_length) const;
 
  private:
   // The values whole_from, whole_from + 1, ... (in 16 bits) that the rule shows whole.
@@ -81,11 +86,15 @@ class PageLossScanner {
     WholeRun run;
   };
   // Eight 16-bit lanes of the record that one vector test checks: a lane's value is shown whole
-  // when, less `from`, it is at most `last`, in 16 bits. A lane that holds no number always is.
+  // when, less `from`, it is at most `last`, in 16 bits; that is, when it lies from `low` to
+  // `high`, as signed numbers, for a run of whole values goes around 0. A lane that holds no
+  // number always is.
   struct Lanes {
     size_t offset;
     std::array<uint16_t, 8> from;
     std::array<uint16_t, 8> last;
+    std::array<int16_t, 8> low;
+    std::array<int16_t, 8> high;
   };
   // Sixteen bytes of the record, and which of them belong to a text that may hold a line end.
   struct TextBytes {
