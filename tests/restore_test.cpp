@@ -168,6 +168,15 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
   std::vector<UserRecord> twice = {MakeUser("ANN", 1), MakeUser("BEA", 2), MakeUser("ANN", 3)};
   std::vector<UserRecord> once = {MakeUser("ANN", 1), MakeUser("BEA", 2)};
   once[0].SetDailyScore(4, 77);
+  // Files of several blocks of the scan: the first player deleted, and another where a block
+  // of the user file begins, so that the names move one place, then two; one player came since.
+  std::vector<std::string> hundreds;
+  for (int i = 1; i <= 500; ++i) {
+    hundreds.push_back("PLAYER " + std::to_string(i));
+  }
+  std::vector<std::string> hundreds_since(hundreds.begin() + 1, hundreds.end());
+  hundreds_since.erase(hundreds_since.begin() + 211);  // PLAYER 213
+  hundreds_since.push_back("NEW ONE");
   struct Case {
     const char* what;
     std::string backup;
@@ -177,6 +186,8 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
     int differing;
   };
   const Case cases[] = {
+      {"two deleted players in files of several blocks", Players(hundreds), Players(hundreds_since),
+       "PLAYER 1, PLAYER 213", "NEW ONE", 500},
       // A score the game wrote since the deletion is a change the restore undoes.
       {"same players, one score differs", Bytes(scored), rescored, "Nobody", "Nobody", 1},
       {"a screen of names, then a count", Players({"ANN LEE"}), Players(many), "ANN LEE",

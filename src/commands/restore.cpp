@@ -103,27 +103,6 @@ Name NameOf(const uint8_t* record) {
   return name;
 }
 
-bool SameHalves(const U8x16 (&a)[2], const U8x16 (&b)[2]) {
-  return !AnySet((a[0] ^ b[0]) | (a[1] ^ b[1]));
-}
-
-void LoadName(const Name& name, U8x16 (&halves)[2]) {
-  halves[0] = LoadVector<U8x16>(name.raw.data());
-  halves[1] = LoadVector<U8x16>(name.raw.data() + 16);
-}
-
-// Whether the record stores exactly this name.
-bool StoredNameIs(const uint8_t* record, const Name& name) {
-  if (record == nullptr) {
-    return false;
-  }
-  U8x16 stored[2];
-  U8x16 kept[2];
-  LoadName(record, stored);
-  LoadName(name, kept);
-  return SameHalves(stored, kept);
-}
-
 // A mark of a name's trimmed text, made from its 32 bytes (see LoadName) with every blank and
 // NUL taken as zero: a name stored with other padding, or other leading blanks, has the same one.
 // Two names of one mark may still differ: a bit needs no more, and this costs less than a key
@@ -203,20 +182,53 @@ struct Comparison {
   NameBits shared_names;
 };
 
-// Record n of a scanned file where it lies in the block, or copied into `spare` where the
-// block does not hold all of it; nullptr past the count. Inline: it is called twice for every
-// record.
-[[gnu::always_inline]] inline const uint8_t* RecordAt(RecordScanner& scanner, int n, int count,
-                                                      UserRecord& spare) {
-  if (n > count) {
-    return nullptr;
+// A user-format file read record by record in order, a run of the scan at a time, as far as it
+// holds whole records: each step hands on record n and record n - 1 where they lie, valid until
+// the next step.
+class ScannedFile {
+ public:
+  ScannedFile(RecordFile& file, int count) : scanner_(file), count_(count) {}
+
+  struct Step {
+    const uint8_t* record;  // nullptr past the file's end
+    const uint8_t* before;  // nullptr for the first
+  };
+  // Inline: called for every record.
+  [[gnu::always_inline]] Step Next() {
+    ++n_;
+    const uint8_t* before = current_;
+    if (n_ - first_ < run_.count) {
+      current_ += kUserRecordLength;
+      return {current_, before};
+    }
+    return NextRun(before);
   }
-  if (const uint8_t* whole = scanner.Whole(n)) {
-    return whole;
+
+ private:
+  [[gnu::noinline]] Step NextRun(const uint8_t* before) {
+    current_ = nullptr;
+    if (n_ > count_) {
+      run_.count = 0;
+      return {nullptr, n_ == count_ + 1 ? before : nullptr};
+    }
+    run_ = scanner_.From(n_);
+    first_ = n_;
+    if (run_.count == 0) {
+      count_ = n_ - 1;  // cut short meanwhile: the file ends where it holds whole records
+    } else {
+      run_.count = std::min(run_.count, count_ - n_ + 1);
+      current_ = run_.records;
+    }
+    return {current_, run_.before};
   }
-  scanner.Read(n, spare);
-  return spare.bytes().data();
-}
+
+  RecordScanner scanner_;
+  int count_;
+  int n_ = 0;
+  int first_ = 1;
+  RecordScanner::Run run_;  // records first_, first_ + 1, ...
+  const uint8_t* current_ = nullptr;
+};
 
 // Looks for each file's names in the other one at the same record, the one before and the one
 // after, fed the records of both files in turn.
@@ -224,83 +236,77 @@ class NearNames {
  public:
   explicit NearNames(Comparison& files) : files_(files) {}
 
-  // Record n of each file (nullptr: none), and whether the two are the same record. A name
-  // found in both files is marked once among the shared names: every name of a file is then
-  // either marked so or in the file's list of names not found near.
-  void Compare(const uint8_t* old_record, const uint8_t* new_record, bool same) {
+  // Record n of each file and the one before (nullptr: none), and whether the two records n are
+  // the same. A name found in both files is marked once among the shared names: every name of
+  // a file is then either marked so or in the file's list of names not found near.
+  void Compare(ScannedFile::Step old_file, ScannedFile::Step new_file, bool same) {
     // The names of record n - 1 not found at n - 2 or n - 1 are looked for at n, the last place.
     // Found there, it is marked by that record's own look, which finds it the record before.
-    Settle(old_waits_, new_record, files_.backup_only);
-    Settle(new_waits_, old_record, files_.user_only);
+    Settle(old_waits_, old_file.before, new_file.record, files_.backup_only);
+    Settle(new_waits_, new_file.before, old_file.record, files_.user_only);
     if (same) {
-      files_.shared_names.Add(TextMarkOf(old_record));
-    } else if (Look(old_record, new_record, before_new_, old_waits_) != Found::kAtItsNumber) {
-      // A name found at its own number in the other file is this record's name too.
-      Look(new_record, old_record, before_old_, new_waits_);
+      files_.shared_names.Add(TextMarkOf(old_file.record));
+      return;
     }
-    Keep(old_record, before_old_);
-    Keep(new_record, before_new_);
+    switch (Look(old_file.record, new_file, old_waits_)) {
+      case Found::kAtItsNumber:
+        break;  // this record's name too
+      case Found::kBefore:
+        // The backup's record n is the user file's n - 1, as after a deletion: the user file's
+        // record n is most likely the backup's n + 1, where it waits to be found.
+        new_waits_ = Named(new_file.record);
+        break;
+      case Found::kNo:
+        Look(new_file.record, old_file, new_waits_);
+        break;
+    }
   }
-  // After the last record: what still waits was found nowhere near.
-  void Finish() {
-    Settle(old_waits_, nullptr, files_.backup_only);
-    Settle(new_waits_, nullptr, files_.user_only);
+  // After the last record (`old_last` and `new_last`, nullptr where a file has none): what
+  // still waits was found nowhere near.
+  void Finish(const uint8_t* old_last, const uint8_t* new_last) {
+    Settle(old_waits_, old_last, nullptr, files_.backup_only);
+    Settle(new_waits_, new_last, nullptr, files_.user_only);
   }
 
  private:
-  struct Kept {
-    Name name;
-    bool present = false;
-  };
   enum class Found { kNo, kAtItsNumber, kBefore };
 
-  static void Settle(Kept& waiting, const uint8_t* other, std::vector<Name>& not_near) {
-    if (waiting.present && !StoredNameIs(other, waiting.name)) {
-      not_near.push_back(waiting.name);
+  static bool Named(const uint8_t* record) {
+    return record != nullptr &&
+           ((record[0] != ' ' && record[0] != '\0') || !NameOf(record).empty());
+  }
+  // `waiting` tells whether the name of `record` (the record before) waits to be found at
+  // `other`.
+  static void Settle(bool& waiting, const uint8_t* record, const uint8_t* other,
+                     std::vector<Name>& not_near) {
+    if (waiting && record != nullptr && !(other != nullptr && SameStoredName(record, other))) {
+      not_near.push_back(NameOf(record));
     }
-    waiting.present = false;
+    waiting = false;
   }
   // Looks for the record's name in the other file at its number and the one before, and marks
   // it where found; else it waits for the record after.
-  Found Look(const uint8_t* record, const uint8_t* other, const Kept& other_before, Kept& waiting) {
+  Found Look(const uint8_t* record, ScannedFile::Step other, bool& waiting) {
     if (record == nullptr) {
       return Found::kNo;
     }
-    U8x16 name[2];
-    LoadName(record, name);
-    U8x16 near[2];
     Found found = Found::kNo;
-    if (other != nullptr) {
-      LoadName(other, near);
-      found = SameHalves(name, near) ? Found::kAtItsNumber : found;
-    }
-    if (found == Found::kNo && other_before.present) {
-      LoadName(other_before.name, near);
-      found = SameHalves(name, near) ? Found::kBefore : found;
+    if (other.record != nullptr && SameStoredName(record, other.record)) {
+      found = Found::kAtItsNumber;
+    } else if (other.before != nullptr && SameStoredName(record, other.before)) {
+      found = Found::kBefore;
     }
     if (found != Found::kNo) {
       files_.shared_names.Add(TextMarkOf(record));
-      return found;
+    } else {
+      waiting = Named(record);
     }
-    Name kept;
-    std::memcpy(kept.raw.data(), name, sizeof name);
-    if (!kept.empty()) {
-      waiting = {kept, true};
-    }
-    return Found::kNo;
-  }
-  static void Keep(const uint8_t* record, Kept& kept) {
-    kept.present = record != nullptr;
-    if (kept.present) {
-      kept.name = NameOf(record);
-    }
+    return found;
   }
 
   Comparison& files_;
-  Kept before_old_;  // record n - 1 of the backup
-  Kept before_new_;  // and of the user file
-  Kept old_waits_;   // a name of record n - 1 not yet found near
-  Kept new_waits_;
+  bool old_waits_ = false;  // the name of the backup's record n - 1, not yet found near
+  bool new_waits_ = false;  // and the user file's
 };
 
 Comparison CompareFiles(FileSystem& fs) {
@@ -311,23 +317,25 @@ Comparison CompareFiles(FileSystem& fs) {
   comparison.user_info = users.file().Info();
   comparison.backup_count = backup.Count();
   comparison.user_count = users.Count();
-  RecordScanner backup_scanner(backup);
-  RecordScanner user_scanner(users);
-  UserRecord backup_spare;
-  UserRecord user_spare;
-  NearNames near(comparison);
-  const int last = std::max(comparison.backup_count, comparison.user_count);
-  for (int n = 1; n <= last; ++n) {
-    const uint8_t* old = RecordAt(backup_scanner, n, comparison.backup_count, backup_spare);
-    const uint8_t* now = RecordAt(user_scanner, n, comparison.user_count, user_spare);
-    const bool same =
-        old != nullptr && now != nullptr && std::memcmp(old, now, kUserRecordLength) == 0;
-    if (!same) {
-      ++comparison.differing;
+  {
+    ScannedFile backup_records(backup, comparison.backup_count);
+    ScannedFile user_records(users, comparison.user_count);
+    NearNames near(comparison);
+    const int last = std::max(comparison.backup_count, comparison.user_count);
+    ScannedFile::Step old{};
+    ScannedFile::Step now{};
+    for (int n = 1; n <= last; ++n) {
+      old = backup_records.Next();
+      now = user_records.Next();
+      const bool same = old.record != nullptr && now.record != nullptr &&
+                        std::memcmp(old.record, now.record, kUserRecordLength) == 0;
+      if (!same) {
+        ++comparison.differing;
+      }
+      near.Compare(old, now, same);
     }
-    near.Compare(old, now, same);
+    near.Finish(old.record, now.record);
   }
-  near.Finish();
   backup.Close();
   users.Close();
   return comparison;
@@ -415,10 +423,10 @@ std::vector<std::string> NotHeldBy(FileSystem& fs, const std::string& name,
     RecordFile file(fs, name, kUserRecordLength, OpenMode::kReadOnly);
     const int count = file.Count();
     {
-      RecordScanner scanner(file);
-      UserRecord spare;
-      for (int n = 1; n <= count; ++n) {
-        const size_t index = wanted.Index(NameOf(RecordAt(scanner, n, count, spare)).view());
+      ScannedFile records(file, count);
+      for (const uint8_t* record = records.Next().record; record != nullptr;
+           record = records.Next().record) {
+        const size_t index = wanted.Index(NameOf(record).view());
         if (index != NameSet::kNone) {
           found[index] = true;
         }
