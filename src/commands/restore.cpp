@@ -236,29 +236,23 @@ class NearNames {
  public:
   explicit NearNames(Comparison& files) : files_(files) {}
 
-  // Record n of each file and the one before (nullptr: none), and whether the two records n are
-  // the same. A name found in both files is marked once among the shared names: every name of
-  // a file is then either marked so or in the file's list of names not found near.
-  void Compare(ScannedFile::Step old_file, ScannedFile::Step new_file, bool same) {
+  // Record n of each file and the one before (nullptr: none), and whether the two records n
+  // store the same name. A name found in both files is marked once among the shared names:
+  // every name of a file is then either marked so or in the file's list of names not found
+  // near.
+  void Compare(ScannedFile::Step old_file, ScannedFile::Step new_file, bool same_name) {
     // The names of record n - 1 not found at n - 2 or n - 1 are looked for at n, the last place.
     // Found there, it is marked by that record's own look, which finds it the record before.
     Settle(old_waits_, old_file.before, new_file.record, files_.backup_only);
     Settle(new_waits_, new_file.before, old_file.record, files_.user_only);
-    if (same) {
+    if (same_name) {
       files_.shared_names.Add(TextMarkOf(old_file.record));
-      return;
-    }
-    switch (Look(old_file.record, new_file, old_waits_)) {
-      case Found::kAtItsNumber:
-        break;  // this record's name too
-      case Found::kBefore:
-        // The backup's record n is the user file's n - 1, as after a deletion: the user file's
-        // record n is most likely the backup's n + 1, where it waits to be found.
-        new_waits_ = Named(new_file.record);
-        break;
-      case Found::kNo:
-        Look(new_file.record, old_file, new_waits_);
-        break;
+    } else if (FoundBefore(old_file.record, new_file.before, old_waits_)) {
+      // The backup's record n is the user file's n - 1, as after a deletion: the user file's
+      // record n is most likely the backup's n + 1, where it waits to be found.
+      new_waits_ = Named(new_file.record);
+    } else {
+      FoundBefore(new_file.record, old_file.before, new_waits_);
     }
   }
   // After the last record (`old_last` and `new_last`, nullptr where a file has none): what
@@ -269,8 +263,6 @@ class NearNames {
   }
 
  private:
-  enum class Found { kNo, kAtItsNumber, kBefore };
-
   static bool Named(const uint8_t* record) {
     return record != nullptr &&
            ((record[0] != ' ' && record[0] != '\0') || !NameOf(record).empty());
@@ -284,24 +276,18 @@ class NearNames {
     }
     waiting = false;
   }
-  // Looks for the record's name in the other file at its number and the one before, and marks
-  // it where found; else it waits for the record after.
-  Found Look(const uint8_t* record, ScannedFile::Step other, bool& waiting) {
+  // Whether the record's name, not found at its number in the other file, is found at the one
+  // before; marked if so, else it waits for the record after.
+  bool FoundBefore(const uint8_t* record, const uint8_t* other_before, bool& waiting) {
     if (record == nullptr) {
-      return Found::kNo;
+      return false;
     }
-    Found found = Found::kNo;
-    if (other.record != nullptr && SameStoredName(record, other.record)) {
-      found = Found::kAtItsNumber;
-    } else if (other.before != nullptr && SameStoredName(record, other.before)) {
-      found = Found::kBefore;
-    }
-    if (found != Found::kNo) {
+    if (other_before != nullptr && SameStoredName(record, other_before)) {
       files_.shared_names.Add(TextMarkOf(record));
-    } else {
-      waiting = Named(record);
+      return true;
     }
-    return found;
+    waiting = Named(record);
+    return false;
   }
 
   Comparison& files_;
@@ -327,12 +313,14 @@ Comparison CompareFiles(FileSystem& fs) {
     for (int n = 1; n <= last; ++n) {
       old = backup_records.Next();
       now = user_records.Next();
-      const bool same = old.record != nullptr && now.record != nullptr &&
-                        std::memcmp(old.record, now.record, kUserRecordLength) == 0;
-      if (!same) {
+      const bool same_name =
+          old.record != nullptr && now.record != nullptr && SameStoredName(old.record, now.record);
+      constexpr size_t kName = 30;  // then the rest of the record
+      if (!(same_name &&
+            std::memcmp(old.record + kName, now.record + kName, kUserRecordLength - kName) == 0)) {
         ++comparison.differing;
       }
-      near.Compare(old, now, same);
+      near.Compare(old, now, same_name);
     }
     near.Finish(old.record, now.record);
   }
