@@ -443,6 +443,34 @@ TEST(CheckTest, NamesTheRecordsThatExportWritesNotesFor) {
 }
 
 // While a deletion waits at its question, its folder's temporaries are its own.
+// In a file of several blocks, the records that lose something are found wherever they stand
+// among the records tested together: first or last of a few, of a block, of the file.
+TEST(CheckTest, FindsEveryRecordThatLosesSomethingInALargeFile) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 500; ++i) {
+    names.push_back("PLAYER " + std::to_string(i));
+  }
+  std::vector<UserRecord> users = Users(names);
+  for (int n : {32, 33, 212, 213, 500}) {
+    users[static_cast<size_t>(n - 1)].SetHandsPlayed(3, 100);
+  }
+  for (int n : {65, 96, 424, 425}) {
+    std::string name = "PLAYER " + std::to_string(n);
+    name[6] = '\n';
+    users[static_cast<size_t>(n - 1)].SetFullName(name);
+  }
+  TempFolder folder;
+  MakeCleanFolder(folder);
+  PutAll(folder, users);
+  const RunResult check = RunBinary(folder.path(), {"check"});
+  EXPECT_TRUE(HasLine(check.out,
+                      "Note: KARVELON.DAT: Records #32-#33, #212-#213, #500 Hold Values A Page "
+                      "Cannot Show Whole; EXPORT Names Them."))
+      << check.out;
+  EXPECT_NE(check.out.find("KARVELON.DAT: Records #65, #96, #424-#425 Hold "), std::string::npos)
+      << check.out;
+}
+
 TEST(CheckTest, AnotherRunsTemporariesAreNotCalledLeftovers) {
   TempFolder folder;
   MakeCleanFolder(folder);

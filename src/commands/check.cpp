@@ -487,6 +487,7 @@ class SideFiles {
 // line, when the file could not be read to its end.
 bool CheckUserRecords(Report& report, const FileShape& shape, RecordFile& users, NameIndex& names,
                       SideFiles& side) {
+  constexpr int kTestedTogether = 32;
   PageLossScanner page(PageKind::kUser);
   std::vector<int> lower_case;
   std::vector<int> line_ends;
@@ -502,10 +503,15 @@ bool CheckUserRecords(Report& report, const FileShape& shape, RecordFile& users,
         break;  // the file was cut short meanwhile
       }
       const int count = static_cast<int>(std::min<int64_t>(run.count, shape.records - read));
-      const bool run_shown_whole =
-          page.NoneLose(run.records, static_cast<size_t>(count), kUserRecordLength);
+      bool shown_whole = false;  // the records from the last test of some together on
       for (int i = 0; i < count; ++i) {
         const uint8_t* record = run.records + static_cast<size_t>(i) * kUserRecordLength;
+        if (i % kTestedTogether == 0) {
+          // A few records at a time, so that one that loses something costs only a few a
+          // test of their own.
+          shown_whole = page.NoneLose(
+              record, static_cast<size_t>(std::min(kTestedTogether, count - i)), kUserRecordLength);
+        }
         const int n = static_cast<int>(read) + i + 1;
         const NameKey key = KeyOfRecordName(record);
         if (key.length() == 0) {
@@ -514,7 +520,7 @@ bool CheckUserRecords(Report& report, const FileShape& shape, RecordFile& users,
         if (HoldsLowerCase(key)) {
           lower_case.push_back(n);
         }
-        const PageLoss loss = run_shown_whole ? PageLoss{} : page.Of({record, kUserRecordLength});
+        const PageLoss loss = shown_whole ? PageLoss{} : page.Of({record, kUserRecordLength});
         if (loss.line_breaks) {
           line_ends.push_back(n);
         }
