@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "data/byte_vectors.h"
@@ -473,23 +472,6 @@ bool TextsHoldOverRun(const TextBytes* texts, const uint8_t* records, size_t cou
   return !AnySet(breaks);
 }
 
-// Test(sets, count of them) for each set of `all`, four at a time where there are as many.
-template <typename Set, typename Test4, typename Test1>
-bool AllHold(const std::vector<Set>& all, Test4 test4, Test1 test1) {
-  size_t i = 0;
-  for (; i + 4 <= all.size(); i += 4) {
-    if (!test4(&all[i])) {
-      return false;
-    }
-  }
-  for (; i < all.size(); ++i) {
-    if (!test1(&all[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 bool PageLossScanner::NoneLose(const uint8_t* records, size_t count, size_t record_length) const {
@@ -499,20 +481,29 @@ bool PageLossScanner::NoneLose(const uint8_t* records, size_t count, size_t reco
   if (count == 0) {
     return true;
   }
-  auto lanes = [&](auto k) {
-    return [&, k](const Lanes* sets) {
-      return LanesHoldOverRun<decltype(k)::value>(sets, records, count, record_length);
-    };
-  };
-  auto texts = [&](auto k) {
-    return [&, k](const TextBytes* sets) {
-      return TextsHoldOverRun<decltype(k)::value>(sets, records, count, record_length);
-    };
-  };
-  using One = std::integral_constant<size_t, 1>;
-  using Four = std::integral_constant<size_t, 4>;
-  return AllHold(lanes_, lanes(Four{}), lanes(One{})) &&
-         AllHold(text_bytes_, texts(Four{}), texts(One{}));
+  // Four sets at a time, where there are as many, then one.
+  size_t i = 0;
+  for (; i + 4 <= lanes_.size(); i += 4) {
+    if (!LanesHoldOverRun<4>(&lanes_[i], records, count, record_length)) {
+      return false;
+    }
+  }
+  for (; i < lanes_.size(); ++i) {
+    if (!LanesHoldOverRun<1>(&lanes_[i], records, count, record_length)) {
+      return false;
+    }
+  }
+  for (i = 0; i + 4 <= text_bytes_.size(); i += 4) {
+    if (!TextsHoldOverRun<4>(&text_bytes_[i], records, count, record_length)) {
+      return false;
+    }
+  }
+  for (; i < text_bytes_.size(); ++i) {
+    if (!TextsHoldOverRun<1>(&text_bytes_[i], records, count, record_length)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 PageLoss PageLossScanner::AskTheRule(std::span<const uint8_t> record, bool texts_may_break,
