@@ -150,7 +150,7 @@ class NameIndex {
   std::vector<std::pair<size_t, int32_t>> earlier_;
   std::vector<uint32_t> slots_;
   size_t slot_mask_ = 0;
-  std::array<Noted, kMostNoted> noted_{};  // of the run being read
+  std::array<Noted, kMostNoted> noted_{};  // not yet placed
   size_t noted_count_ = 0;
 };
 

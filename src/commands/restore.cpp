@@ -77,9 +77,8 @@ std::optional<std::string> Refusal(FileSystem& fs, const std::string& name,
   return std::nullopt;
 }
 
-// A stored name as it lies in its record: comparing the 30 bytes as they are is the quick way
-// to find a name in place. They are kept with two zero bytes after them and copied and compared
-// sixteen at a time, so that a copy is read back in the pieces it was written in.
+// A stored name as it lies in its record, as the lists of names not found near their places
+// keep it: the 30 bytes with two zero bytes after them, copied sixteen at a time.
 struct Name {
   alignas(16) std::array<char, 32> raw{};
   std::string_view view() const { return TrimBlanksAndNuls({raw.data(), 30}); }
