@@ -109,7 +109,7 @@ Name NameOf(const uint8_t* record) {
 [[gnu::always_inline]] inline uint32_t TextMark(U8x16 (&halves)[2]) {
   uint64_t words[4];
   for (size_t i = 0; i < 2; ++i) {
-    halves[i] &= ~(Equal(halves[i], EveryByte(' ')) | Equal(halves[i], U8x16{}));
+    halves[i] &= ~Equal(halves[i], EveryByte(' '));  // a NUL is zero already
     std::memcpy(&words[2 * i], &halves[i], sizeof halves[i]);
   }
   const uint64_t mixed = words[0] * 0x9E3779B97F4A7C15u + words[1] * 0xC2B2AE3D27D4EB4Fu +
