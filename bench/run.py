@@ -268,8 +268,8 @@ def rows_for(folder, first, last, players, keys):
             "cat KARVELON.OLD KARVELON.DAT > /dev/null",
             Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")],
                  setup=lambda: with_backup(folder)), 1.5, peak_limit_kib=8 * 1024),
-        # The files as a deletion leaves them: the deleted player is looked for in the whole
-        # user file (or, the other way round, in the whole backup).
+        # The files as a deletion leaves them: every record after the first differs at its
+        # number, and the deleted player is looked for beyond the records beside his place.
         Row("restore after a deletion, Y",
             Side([tool("restore", keys=keys["yes"], expect="Has Been Restored")],
                  setup=lambda: after_a_deletion(folder)),
