@@ -299,16 +299,13 @@ void PageLossScanner::MakeLanes() {
     return;
   }
   for (size_t at : VectorSteps(0, end)) {
-    Lanes lanes{at, {}, {}, {}, {}};
-    lanes.last.fill(UINT16_MAX);
+    Lanes lanes{at, {}, {}};
     lanes.low.fill(INT16_MIN);
     lanes.high.fill(INT16_MAX);
     bool any = false;
     for (const Number& number : numbers_) {
       if (in_lanes(number) && number.offset >= at && number.offset + 2 <= at + 16) {
         const size_t lane = (number.offset - at) / 2;
-        lanes.from[lane] = number.run.whole_from;
-        lanes.last[lane] = static_cast<uint16_t>(number.run.whole_count - 1);
         lanes.low[lane] = static_cast<int16_t>(number.run.whole_from);
         lanes.high[lane] = static_cast<int16_t>(static_cast<int16_t>(number.run.whole_from) +
                                                 static_cast<int32_t>(number.run.whole_count) - 1);
@@ -382,43 +379,10 @@ bool PageLossScanner::Cut(const Number& number, std::span<const uint8_t> record)
   return static_cast<uint16_t>(value - number.run.whole_from) >= number.run.whole_count;
 }
 
-inline bool PageLossScanner::LanesCut(std::span<const uint8_t> record) const {
-  U16x8 outside{};
-  for (const Lanes& lanes : lanes_) {
-    const auto value = LoadVector<U16x8>(record.data() + lanes.offset);
-    const auto apart = value - LoadVector<U16x8>(lanes.from.data());
-    outside |= SubtractOrZero(apart, LoadVector<U16x8>(lanes.last.data()));
-  }
-  return AnySet(outside);
-}
-
-inline bool PageLossScanner::TextsMayBreak(std::span<const uint8_t> record) const {
-  if (text_bytes_.empty()) {
-    return !texts_.empty();
-  }
-  const U8x16 blank = EveryByte(' ');
-  U8x16 control{};
-  for (const TextBytes& bytes : text_bytes_) {
-    const auto value = LoadVector<U8x16>(record.data() + bytes.offset);
-    control |= Below(value, blank) & LoadVector<U8x16>(bytes.mask.data());
-  }
-  return AnySet(control);
-}
-
-PageLoss PageLossScanner::Of(std::span<const uint8_t> record) const {
-  // Nearly every record is told by the vector tests alone; the rest asks the rule as well.
-  const bool texts_may_break = TextsMayBreak(record);
-  const bool lanes_cut = LanesCut(record);
-  if (!texts_may_break && others_.empty() && singles_.empty()) {
-    return {false, lanes_cut};
-  }
-  return AskTheRule(record, texts_may_break, lanes_cut);
-}
-
 namespace {
 
-// The vector tests of NoneLose for K lane sets or text byte sets together, in one pass over
-// the run: the lowest and highest of each lane are kept in registers, and every record is read
+// The vector tests for K lane sets or text byte sets together, in one pass over `count`
+// records: the lowest and highest of each lane are kept in registers, and every record is read
 // once for all K.
 template <size_t K, typename Lanes>
 bool LanesHoldOverRun(const Lanes* lanes, const uint8_t* records, size_t count,
@@ -474,13 +438,7 @@ bool TextsHoldOverRun(const TextBytes* texts, const uint8_t* records, size_t cou
 
 }  // namespace
 
-bool PageLossScanner::NoneLose(const uint8_t* records, size_t count, size_t record_length) const {
-  if (!others_.empty() || !singles_.empty() || (text_bytes_.empty() && !texts_.empty())) {
-    return false;  // fields that only the rule can tell
-  }
-  if (count == 0) {
-    return true;
-  }
+bool PageLossScanner::LanesHold(const uint8_t* records, size_t count, size_t record_length) const {
   // Four sets at a time, where there are as many, then one.
   size_t i = 0;
   for (; i + 4 <= lanes_.size(); i += 4) {
@@ -493,7 +451,12 @@ bool PageLossScanner::NoneLose(const uint8_t* records, size_t count, size_t reco
       return false;
     }
   }
-  for (i = 0; i + 4 <= text_bytes_.size(); i += 4) {
+  return true;
+}
+
+bool PageLossScanner::TextsHold(const uint8_t* records, size_t count, size_t record_length) const {
+  size_t i = 0;
+  for (; i + 4 <= text_bytes_.size(); i += 4) {
     if (!TextsHoldOverRun<4>(&text_bytes_[i], records, count, record_length)) {
       return false;
     }
@@ -506,19 +469,37 @@ bool PageLossScanner::NoneLose(const uint8_t* records, size_t count, size_t reco
   return true;
 }
 
-PageLoss PageLossScanner::AskTheRule(std::span<const uint8_t> record, bool texts_may_break,
-                                     bool lanes_cut) const {
-  PageLoss loss;
+PageLoss PageLossScanner::Of(std::span<const uint8_t> record) const {
+  // Nearly every record is told by the vector tests alone; the rest asks the rule as well.
+  // Texts too short for a vector step are asked of the rule.
+  const bool ask_texts = text_bytes_.empty() && !texts_.empty();
+  const PageLoss vectors{!ask_texts && !TextsHold(record.data(), 1, record.size()),
+                         !LanesHold(record.data(), 1, record.size())};
+  if (!ask_texts && others_.empty() && singles_.empty()) {
+    return vectors;
+  }
+  return AskTheRule(record, ask_texts, vectors);
+}
+
+bool PageLossScanner::NoneLose(const uint8_t* records, size_t count, size_t record_length) const {
+  if (!others_.empty() || !singles_.empty() || (text_bytes_.empty() && !texts_.empty())) {
+    return false;  // fields that only the rule can tell
+  }
+  return count == 0 ||
+         (LanesHold(records, count, record_length) && TextsHold(records, count, record_length));
+}
+
+PageLoss PageLossScanner::AskTheRule(std::span<const uint8_t> record, bool ask_texts,
+                                     PageLoss vectors) const {
+  PageLoss loss = vectors;
   for (const FieldSpec* field : others_) {
     loss |= LossOnPage(*field, record);
   }
-  // A text of the usual bytes holds no line end; one with a control byte is asked of the rule.
-  if (texts_may_break) {
+  if (ask_texts) {
     for (const FieldSpec* field : texts_) {
       loss.line_breaks = loss.line_breaks || HoldsLineBreakBytes(*field, record);
     }
   }
-  loss.cut = loss.cut || lanes_cut;
   for (size_t i : singles_) {
     loss.cut = loss.cut || Cut(numbers_[i], record);
   }

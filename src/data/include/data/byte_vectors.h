@@ -8,7 +8,6 @@ namespace kvmaint {
 // Sixteen bytes of a record at a time, for the scans that pass over every record of a file.
 // These are GCC's and clang's vector types: the compiler picks the instructions the target has.
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
-typedef uint16_t U16x8 __attribute__((vector_size(16)));
 typedef int16_t I16x8 __attribute__((vector_size(16)));
 
 template <typename Vector>
@@ -30,9 +29,6 @@ inline U8x16 Equal(U8x16 a, U8x16 b) {
 inline U8x16 Below(U8x16 a, U8x16 b) {
   return reinterpret_cast<U8x16>(a < b);
 }
-inline U16x8 Above(U16x8 a, U16x8 b) {
-  return reinterpret_cast<U16x8>(a > b);
-}
 
 // The lower and the higher of each lane.
 template <typename Vector>
@@ -42,17 +38,6 @@ Vector Lower(Vector a, Vector b) {
 template <typename Vector>
 Vector Higher(Vector a, Vector b) {
   return a > b ? a : b;
-}
-
-// Each lane of a less b, or 0 where b is the larger: nonzero exactly where a > b.
-inline U16x8 SubtractOrZero(U16x8 a, U16x8 b) {
-#if defined(__SSE2__)
-  typedef short Shorts __attribute__((vector_size(16)));
-  return reinterpret_cast<U16x8>(
-      __builtin_ia32_psubusw128(reinterpret_cast<Shorts>(a), reinterpret_cast<Shorts>(b)));
-#else
-  return (a - b) & Above(a, b);
-#endif
 }
 
 // The top bit of each byte, byte 0 in bit 0: where a comparison held.

@@ -86,17 +86,15 @@ class PageLossScanner {
     WholeRun run;
   };
   // Eight 16-bit lanes of the record that one vector test checks: a lane's value is shown whole
-  // when, less `from`, it is at most `last`, in 16 bits; that is, when it lies from `low` to
-  // `high`, as signed numbers, for a run of whole values goes around 0. A lane that holds no
-  // number always is.
+  // when it lies from `low` to `high`, as signed numbers, for a run of whole values goes
+  // around 0. A lane that holds no number always is.
   struct Lanes {
     size_t offset;
-    std::array<uint16_t, 8> from;
-    std::array<uint16_t, 8> last;
     std::array<int16_t, 8> low;
     std::array<int16_t, 8> high;
   };
-  // Sixteen bytes of the record, and which of them belong to a text that may hold a line end.
+  // Sixteen bytes of the record, and which of them belong to a text, whose CR, LF or Ctrl-Z
+  // bytes are line ends.
   struct TextBytes {
     size_t offset;
     std::array<uint8_t, 16> mask;
@@ -105,10 +103,14 @@ class PageLossScanner {
   static bool Cut(const Number& number, std::span<const uint8_t> record);
   void MakeLanes();
   void MakeTextBytes();
-  bool LanesCut(std::span<const uint8_t> record) const;
-  bool TextsMayBreak(std::span<const uint8_t> record) const;
-  [[gnu::noinline]] PageLoss AskTheRule(std::span<const uint8_t> record, bool texts_may_break,
-                                        bool lanes_cut) const;
+  // Whether every lane, and every text byte, of `count` records one after another holds a
+  // value shown whole, and no line end.
+  bool LanesHold(const uint8_t* records, size_t count, size_t record_length) const;
+  bool TextsHold(const uint8_t* records, size_t count, size_t record_length) const;
+  // What the vector tests found, and what the rule finds in the other fields (and in the texts,
+  // where asked).
+  [[gnu::noinline]] PageLoss AskTheRule(std::span<const uint8_t> record, bool ask_texts,
+                                        PageLoss vectors) const;
 
   std::vector<const FieldSpec*> texts_;   // names and dates never wider than their fields
   std::vector<const FieldSpec*> others_;  // the rest but the 16-bit numbers
