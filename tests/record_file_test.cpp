@@ -128,7 +128,6 @@ TEST(RecordScanner, HandsOnRunsOfWholeRecordsWithTheRecordBefore) {
         EXPECT_EQ(bytes(run.before), record(count));
         break;
       }
-      ASSERT_LE(run.count, scanner.RunLimit());
       runs.push_back(run.count);
       if (n == 1) {
         EXPECT_EQ(run.before, nullptr);

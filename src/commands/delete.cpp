@@ -144,7 +144,6 @@ bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string
   return true;
 }
 
-// Former user files left by deletions that were killed between their two renames.
 }  // namespace
 
 void DeleteUser(Session& session, std::string_view name) {

@@ -85,24 +85,15 @@ struct Name {
   bool empty() const { return (raw[0] == ' ' || raw[0] == '\0') && view().empty(); }
 };
 
-// The 32 bytes at the start of a user record, the two after the name made zero.
-void LoadName(const uint8_t* record, U8x16 (&halves)[2]) {
-  static_assert(kUserRecordLength >= 32 && UserRecord::kFullName == 0);
-  constexpr U8x16 kNameBytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0};
-  halves[0] = LoadVector<U8x16>(record);
-  halves[1] = LoadVector<U8x16>(record + 16) & kNameBytes;
-}
-
 Name NameOf(const uint8_t* record) {
   U8x16 halves[2];
-  LoadName(record, halves);
+  LoadStoredName(record, halves);
   Name name;
   std::memcpy(name.raw.data(), halves, sizeof halves);
   return name;
 }
 
-// A mark of a name's trimmed text, made from its 32 bytes (see LoadName) with every blank and
+// A mark of a name's trimmed text, made from its 32 bytes (see LoadStoredName) with every blank and
 // NUL taken as zero: a name stored with other padding, or other leading blanks, has the same one.
 // Two names of one mark may still differ: a bit needs no more, and this costs less than a key
 // (NameKey).
@@ -135,7 +126,7 @@ uint32_t TextMarkOf(const uint8_t* record) {
     return TextMark(NameOf(record));
   }
   U8x16 halves[2];
-  LoadName(record, halves);
+  LoadStoredName(record, halves);
   return TextMark(halves);
 }
 

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 
+#include "data/text_rules.h"
+
 namespace kvmaint {
 
 NameKey KeyOf(std::string_view stored) {
-  auto trimmed = [](char c) { return c == ' ' || c == '\0'; };
-  size_t first = 0;
-  size_t end = std::min<size_t>(stored.size(), 30);
-  while (end > 0 && trimmed(stored[end - 1])) {
-    --end;
-  }
-  while (first < end && trimmed(stored[first])) {
-    ++first;
-  }
+  const std::string_view trimmed = TrimBlanksAndNuls(stored.substr(0, 30));
   NameKey key;
-  std::copy(stored.begin() + static_cast<ptrdiff_t>(first),
-            stored.begin() + static_cast<ptrdiff_t>(end), key.bytes.begin());
-  key.bytes[31] = static_cast<char>(end - first);
+  std::copy(trimmed.begin(), trimmed.end(), key.bytes.begin());
+  key.bytes[31] = static_cast<char>(trimmed.size());
   return key;
 }
 

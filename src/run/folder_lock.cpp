@@ -7,8 +7,6 @@
 
 namespace kvmaint {
 
-namespace {}  // namespace
-
 std::string HolderLine(const FolderLock& lock) {
   if (!lock.holder) {
     return std::string(kFolderBusyUnknown);

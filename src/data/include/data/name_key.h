@@ -74,15 +74,24 @@ inline NameKey KeyOfRecordName(const uint8_t* record) {
   return key;
 }
 
-// Whether two user records store the same name, byte for byte, compared sixteen bytes at a
-// time: the quick test of a scan that looks for a name where it stood. Inline, as above.
-inline bool SameStoredName(const uint8_t* a, const uint8_t* b) {
+// The 32 bytes at the start of a user record: its stored name, with the two bytes after it
+// made zero.
+inline void LoadStoredName(const uint8_t* record, U8x16 (&halves)[2]) {
   static_assert(kUserRecordLength >= 32 && UserRecord::kFullName == 0);
   constexpr U8x16 kNameBytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0};
-  const U8x16 differ = (LoadVector<U8x16>(a) ^ LoadVector<U8x16>(b)) |
-                       ((LoadVector<U8x16>(a + 16) ^ LoadVector<U8x16>(b + 16)) & kNameBytes);
-  return !AnySet(differ);
+  halves[0] = LoadVector<U8x16>(record);
+  halves[1] = LoadVector<U8x16>(record + 16) & kNameBytes;
+}
+
+// Whether two user records store the same name, byte for byte, compared sixteen bytes at a
+// time: the quick test of a scan that looks for a name where it stood. Inline, as above.
+inline bool SameStoredName(const uint8_t* a, const uint8_t* b) {
+  U8x16 first[2];
+  U8x16 second[2];
+  LoadStoredName(a, first);
+  LoadStoredName(b, second);
+  return !AnySet((first[0] ^ second[0]) | (first[1] ^ second[1]));
 }
 
 }  // namespace kvmaint

@@ -101,8 +101,6 @@ class RecordScanner {
     const uint8_t* before = nullptr;
   };
   Run From(int n);
-  // The most records a Run can hold.
-  int RunLimit() const { return static_cast<int>(static_cast<int64_t>(block_size_) / length_); }
   template <typename Record>
   void Read(int n, Record& record) {
     Read(n, std::span<uint8_t>(record.bytes()));
