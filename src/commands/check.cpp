@@ -27,6 +27,8 @@ namespace kvmaint {
 
 namespace {
 
+using UserRecords = RecordCursor<kUserRecordLength>;
+
 // Whether the key's name holds any of a to z.
 bool HoldsLowerCase(const NameKey& key) {
   U8x16 lower{};
@@ -325,28 +327,34 @@ class SideFile {
     }
     try {
       file_.emplace(session.fs, name, kUserRecordLength, OpenMode::kReadOnly);
-      scanner_.emplace(*file_);
-      records_ = shape.records;
+      records_.emplace(*file_, shape.records);
       reading_ = true;
     } catch (const Failure& failure) {
       failure_ = failure;
     }
   }
-  // Record n, or nullptr where the file has none (or no more it can read). Inline: asked for
-  // every record; the next run of the scan is read only where the one at hand ends.
-  const uint8_t* Record(int64_t n) {
-    if (static_cast<uint64_t>(n - run_first_) < static_cast<uint64_t>(run_.count)) {
-      return run_.records + (n - run_first_) * static_cast<int64_t>(kUserRecordLength);
+  // The next record, from the first on, or nullptr where the file has no more (or no more it
+  // can read). Inline: asked for every record.
+  const uint8_t* Next() {
+    if (!reading_) {
+      return nullptr;
     }
-    return NextRun(n);
+    try {
+      const uint8_t* record = records_->Next().record;
+      reading_ = record != nullptr;
+      return record;
+    } catch (const Failure& failure) {
+      failure_ = failure;
+      reading_ = false;
+      return nullptr;
+    }
   }
-  int64_t records() const { return records_; }
   // Closes the file; whether it was read as far as it was asked, after its failure line where
   // it was not.
   bool Finish(Report& report) {
     if (file_ && !failure_) {
       try {
-        scanner_.reset();
+        records_.reset();
         file_->Close();
       } catch (const Failure& failure) {
         failure_ = failure;
@@ -360,31 +368,9 @@ class SideFile {
   }
 
  private:
-  [[gnu::noinline]] const uint8_t* NextRun(int64_t n) {
-    run_ = {};
-    if (!reading_ || n > records_) {
-      return nullptr;
-    }
-    try {
-      run_ = scanner_->From(static_cast<int>(n));
-    } catch (const Failure& failure) {
-      failure_ = failure;
-    }
-    if (run_.count == 0) {
-      reading_ = false;  // a failure, or the file was cut short meanwhile
-      return nullptr;
-    }
-    run_first_ = n;
-    run_.count = static_cast<int>(std::min<int64_t>(run_.count, records_ - n + 1));
-    return run_.records;
-  }
-
   std::optional<RecordFile> file_;
-  std::optional<RecordScanner> scanner_;
-  int64_t records_ = 0;
+  std::optional<UserRecords> records_;
   bool reading_ = false;
-  RecordScanner::Run run_;  // records run_first_, run_first_ + 1, ...
-  int64_t run_first_ = 0;
   std::optional<Failure> failure_;
 };
 
@@ -398,7 +384,7 @@ class SideFiles {
   // User record n (from 1), just read, its key, and the user record before it (nullptr for
   // the first).
   void Compare(int64_t n, const uint8_t* user, const NameKey& key, const uint8_t* user_before) {
-    if (const uint8_t* then = yesterday_.Record(n)) {
+    if (const uint8_t* then = yesterday_.Next()) {
       // Another player at the same number, which RESET refuses.
       if (!SameStoredName(then, user)) {
         const NameKey then_key = KeyOf(NameOf(then));
@@ -409,7 +395,7 @@ class SideFiles {
     }
     // A backup is mostly the user file with one record more: the same name at the same number,
     // or at the number before, needs no look into the index.
-    if (const uint8_t* old = backup_.Record(n)) {
+    if (const uint8_t* old = backup_.Next()) {
       if (!SameStoredName(old, user) &&
           !(user_before != nullptr && SameStoredName(old, user_before))) {
         LookUpLater(old);
@@ -419,11 +405,8 @@ class SideFiles {
   // After the user file's last record (`users` of them, the last of which holds `last_name`):
   // the rest of the backup, and the names looked up in the whole index.
   void Finish(int64_t users, const std::array<char, 30>& last_name, const NameIndex& index) {
-    for (int64_t n = users + 1; n <= backup_.records(); ++n) {
-      const uint8_t* old = backup_.Record(n);
-      if (old == nullptr) {
-        break;
-      }
+    int64_t n = users + 1;
+    for (const uint8_t* old = backup_.Next(); old != nullptr; old = backup_.Next(), ++n) {
       if (!(n == users + 1 && users > 0 &&
             std::memcmp(NameOf(old).data(), last_name.data(), last_name.size()) == 0)) {
         LookUpLater(old);

@@ -23,6 +23,8 @@ namespace kvmaint {
 
 namespace {
 
+using UserRecords = RecordCursor<kUserRecordLength>;
+
 constexpr std::string_view kAborted = "Restore Aborted, Nothing Changed.";
 constexpr std::string_view kQuestion = "Restore KARVELON.OLD As KARVELON.DAT [Y]es / [N]o";
 // "<file>" + one of these, then kAborted.
@@ -172,54 +174,6 @@ struct Comparison {
   NameBits shared_names;
 };
 
-// A user-format file read record by record in order, a run of the scan at a time, as far as it
-// holds whole records: each step hands on record n and record n - 1 where they lie, valid until
-// the next step.
-class ScannedFile {
- public:
-  ScannedFile(RecordFile& file, int count) : scanner_(file), count_(count) {}
-
-  struct Step {
-    const uint8_t* record;  // nullptr past the file's end
-    const uint8_t* before;  // nullptr for the first
-  };
-  // Inline: called for every record.
-  [[gnu::always_inline]] Step Next() {
-    ++n_;
-    const uint8_t* before = current_;
-    if (n_ - first_ < run_.count) {
-      current_ += kUserRecordLength;
-      return {current_, before};
-    }
-    return NextRun(before);
-  }
-
- private:
-  [[gnu::noinline]] Step NextRun(const uint8_t* before) {
-    current_ = nullptr;
-    if (n_ > count_) {
-      run_.count = 0;
-      return {nullptr, n_ == count_ + 1 ? before : nullptr};
-    }
-    run_ = scanner_.From(n_);
-    first_ = n_;
-    if (run_.count == 0) {
-      count_ = n_ - 1;  // cut short meanwhile: the file ends where it holds whole records
-    } else {
-      run_.count = std::min(run_.count, count_ - n_ + 1);
-      current_ = run_.records;
-    }
-    return {current_, run_.before};
-  }
-
-  RecordScanner scanner_;
-  int count_;
-  int n_ = 0;
-  int first_ = 1;
-  RecordScanner::Run run_;  // records first_, first_ + 1, ...
-  const uint8_t* current_ = nullptr;
-};
-
 // Looks for each file's names in the other one at the same record, the one before and the one
 // after, fed the records of both files in turn.
 class NearNames {
@@ -230,7 +184,7 @@ class NearNames {
   // store the same name. A name found in both files is marked once among the shared names:
   // every name of a file is then either marked so or in the file's list of names not found
   // near.
-  void Compare(ScannedFile::Step old_file, ScannedFile::Step new_file, bool same_name) {
+  void Compare(UserRecords::Step old_file, UserRecords::Step new_file, bool same_name) {
     // The names of record n - 1 not found at n - 2 or n - 1 are looked for at n, the last place.
     // Found there, it is marked by that record's own look, which finds it the record before.
     Settle(old_waits_, old_file.before, new_file.record, files_.backup_only);
@@ -294,12 +248,12 @@ Comparison CompareFiles(FileSystem& fs) {
   comparison.backup_count = backup.Count();
   comparison.user_count = users.Count();
   {
-    ScannedFile backup_records(backup, comparison.backup_count);
-    ScannedFile user_records(users, comparison.user_count);
+    UserRecords backup_records(backup, comparison.backup_count);
+    UserRecords user_records(users, comparison.user_count);
     NearNames near(comparison);
     const int last = std::max(comparison.backup_count, comparison.user_count);
-    ScannedFile::Step old{};
-    ScannedFile::Step now{};
+    UserRecords::Step old{};
+    UserRecords::Step now{};
     for (int n = 1; n <= last; ++n) {
       old = backup_records.Next();
       now = user_records.Next();
@@ -401,7 +355,7 @@ std::vector<std::string> NotHeldBy(FileSystem& fs, const std::string& name,
     RecordFile file(fs, name, kUserRecordLength, OpenMode::kReadOnly);
     const int count = file.Count();
     {
-      ScannedFile records(file, count);
+      UserRecords records(file, count);
       for (const uint8_t* record = records.Next().record; record != nullptr;
            record = records.Next().record) {
         const size_t index = wanted.Index(NameOf(record).view());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -120,6 +121,57 @@ class RecordScanner {
   int64_t block_offset_ = 0;
   int64_t block_length_ = 0;
   bool record_in_front_ = false;
+};
+
+// Records 1, 2, ... of a file of kLength-byte records one step at a time, through a scanner's
+// runs, as far as `count` or the last whole record the file holds, whichever comes first. Each
+// step hands on record n and record n - 1 where they lie, valid until the next step. A failure
+// to read goes on from Next. The length is a constant, which the step's arithmetic takes
+// better than a member it would read every time.
+template <size_t kLength>
+class RecordCursor {
+ public:
+  RecordCursor(RecordFile& file, int64_t count) : scanner_(file), count_(count) {}
+
+  struct Step {
+    const uint8_t* record;  // nullptr past the end
+    const uint8_t* before;  // nullptr for the first, and from two past the end on
+  };
+  // Inline: called for every record.
+  [[gnu::always_inline]] Step Next() {
+    ++n_;
+    const uint8_t* before = current_;
+    if (n_ - first_ < run_.count) {
+      current_ += kLength;
+      return {current_, before};
+    }
+    return NextRun(before);
+  }
+
+ private:
+  [[gnu::noinline]] Step NextRun(const uint8_t* before) {
+    current_ = nullptr;
+    if (n_ > count_) {
+      run_.count = 0;
+      return {nullptr, n_ == count_ + 1 ? before : nullptr};
+    }
+    run_ = scanner_.From(static_cast<int>(n_));
+    first_ = n_;
+    if (run_.count == 0) {
+      count_ = n_ - 1;  // cut short meanwhile: the file ends where it holds whole records
+    } else {
+      run_.count = static_cast<int>(std::min<int64_t>(run_.count, count_ - n_ + 1));
+      current_ = run_.records;
+    }
+    return {current_, run_.before};
+  }
+
+  RecordScanner scanner_;
+  int64_t count_;
+  int64_t n_ = 0;
+  int64_t first_ = 1;
+  RecordScanner::Run run_;  // records first_, first_ + 1, ...
+  const uint8_t* current_ = nullptr;
 };
 
 // The number of the first record whose trimmed FullName equals the upper-cased name, or 0.
