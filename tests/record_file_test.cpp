@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "data/data_files.h"
 #include "data/record_file.h"
+#include "data/text_rules.h"
 #include "platform/failure.h"
 #include "support/run.h"
 
@@ -142,6 +145,49 @@ TEST(RecordScanner, HandsOnRunsOfWholeRecordsWithTheRecordBefore) {
     }
     EXPECT_EQ(n, count + 1);
     EXPECT_EQ(runs, (std::vector<int>{per_block, per_block, 5}));
+  }
+}
+
+// A cursor steps through the runs to the count it is given, or to the last whole record where
+// the file holds fewer; one step past the end still hands on the last record as the one before.
+TEST(RecordCursor, StepsToTheCountOrTheLastWholeRecord) {
+  TempFolder folder;
+  std::vector<UserRecord> users;
+  const int per_block = static_cast<int>(RecordScanner::kBlockSize / 308);
+  const int count = per_block * 2 + 5;
+  for (int i = 1; i <= count; ++i) {
+    users.push_back(MakeUser("PLAYER " + std::to_string(i), i));
+  }
+  folder.Write("F", Bytes(users) + "partial");
+  auto fs = MakeRealFileSystem(folder.path());
+  auto name = [](const uint8_t* record) {
+    return TrimBlanksAndNuls({reinterpret_cast<const char*>(record), 30});
+  };
+  for (int asked : {0, 1, per_block, per_block + 1, count, count + 3}) {
+    SCOPED_TRACE(asked);
+    const int last = std::min(asked, count);
+    RecordFile file(*fs, "F", kUserRecordLength);
+    RecordCursor<kUserRecordLength> records(file, asked);
+    for (int n = 1; n <= last; ++n) {
+      const auto step = records.Next();
+      ASSERT_NE(step.record, nullptr) << n;
+      EXPECT_EQ(name(step.record), "PLAYER " + std::to_string(n));
+      if (n == 1) {
+        EXPECT_EQ(step.before, nullptr);
+      } else {
+        ASSERT_NE(step.before, nullptr) << n;
+        EXPECT_EQ(name(step.before), "PLAYER " + std::to_string(n - 1));
+      }
+    }
+    const auto past = records.Next();
+    EXPECT_EQ(past.record, nullptr);
+    if (last > 0) {
+      ASSERT_NE(past.before, nullptr);
+      EXPECT_EQ(name(past.before), "PLAYER " + std::to_string(last));
+    }
+    const auto further = records.Next();
+    EXPECT_EQ(further.record, nullptr);
+    EXPECT_EQ(further.before, nullptr);
   }
 }
 
