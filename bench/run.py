@@ -225,6 +225,18 @@ def rows_for(folder, first, last, players, keys):
     def reference(*argv):
         return Run(list(argv), folder)
 
+    def restore_row(title, make_files):
+        # Answered Y, against reading both files; `make_files` puts them in place before each.
+        def setup():
+            make_files(folder)
+
+        return Row(title,
+                   Side([tool("restore", keys=keys["yes"], expect="Has Been Restored")],
+                        setup=setup),
+                   "cat KARVELON.OLD KARVELON.DAT > /dev/null",
+                   Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")], setup=setup), 1.5,
+                   peak_limit_kib=8 * 1024)
+
     return [
         Row("list into a pipe (no pauses)",
             Side([tool("list")]),
@@ -262,20 +274,10 @@ def rows_for(folder, first, last, players, keys):
             Side([reference(cat, "KARVELON.DAT", "KARVELON.$$$", "KARVELON.OLD")],
                  setup=lambda: with_backup(folder)), 1.5, peak_limit_kib=8 * 1024),
         # The two files are alike, so each run exchanges them back and the folder stays whole.
-        Row("restore, Y",
-            Side([tool("restore", keys=keys["yes"], expect="Has Been Restored")],
-                 setup=lambda: with_backup(folder)),
-            "cat KARVELON.OLD KARVELON.DAT > /dev/null",
-            Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")],
-                 setup=lambda: with_backup(folder)), 1.5, peak_limit_kib=8 * 1024),
+        restore_row("restore, Y", with_backup),
         # The files as a deletion leaves them: every record after the first differs at its
         # number, and the deleted player is looked for beyond the records beside his place.
-        Row("restore after a deletion, Y",
-            Side([tool("restore", keys=keys["yes"], expect="Has Been Restored")],
-                 setup=lambda: after_a_deletion(folder)),
-            "cat KARVELON.OLD KARVELON.DAT > /dev/null",
-            Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")],
-                 setup=lambda: after_a_deletion(folder)), 1.5, peak_limit_kib=8 * 1024),
+        restore_row("restore after a deletion, Y", after_a_deletion),
     ]
 
 
