@@ -27,7 +27,8 @@ using testing::Bytes;
 using testing::FreshTerminalSettings;
 using testing::Lines;
 using testing::LocaleInstalled;
-using testing::MakeUser;
+using testing::MakeUsers;
+using testing::NumberedPlayers;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
@@ -35,18 +36,10 @@ using testing::TerminalRun;
 
 const std::vector<std::string> kPlayers = {"ANN LEE", "JOHN SMITH", "MARY JONES"};
 
-std::vector<UserRecord> Users(const std::vector<std::string>& names) {
-  std::vector<UserRecord> users;
-  for (const std::string& name : names) {
-    users.push_back(MakeUser(name, static_cast<int>(users.size()) + 1));
-  }
-  return users;
-}
-
 // A folder with nothing to find: three players in the user file, yesterday's copy and the
 // backup, one champion record and ten top-ten entries.
 void MakeCleanFolder(const TempFolder& folder) {
-  const std::string users = Bytes(Users(kPlayers));
+  const std::string users = Bytes(MakeUsers(kPlayers));
   folder.Write(kUserFile, users);
   folder.Write(kPreviousDayFile, users);
   folder.Write(kBackupFile, users);
@@ -118,13 +111,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        2,
        ""},
       {"more records than the format numbers",
-       [](const TempFolder& f) {
-         std::vector<std::string> names;
-         for (int i = 0; i <= INT16_MAX; ++i) {
-           names.push_back("PLAYER " + std::to_string(i));
-         }
-         PutAll(f, Users(names));
-       },
+       [](const TempFolder& f) { PutAll(f, MakeUsers(NumberedPlayers(INT16_MAX + 1))); },
        {kDat + "32768 Records, More Than The 32767 Its Format Can Number; Every Command Refuses "
                "The File."},
        Closing(1, 0, 0),
@@ -132,7 +119,8 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"two records of one trimmed name",
        [](const TempFolder& f) {
-         std::vector<UserRecord> users = Users({"ANN LEE", "JOHN SMITH", "ANN LEE", "BO", "BO"});
+         std::vector<UserRecord> users =
+             MakeUsers({"ANN LEE", "JOHN SMITH", "ANN LEE", "BO", "BO"});
          users[2].SetFullName(std::string("  ANN LEE\0\0", 11));
          PutAll(f, users);
        },
@@ -145,7 +133,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        [](const TempFolder& f) {
          const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD";
          std::vector<UserRecord> users =
-             Users({full, full.substr(0, 29) + "E", full, full.substr(0, 29) + "z", "A`{@[~"});
+             MakeUsers({full, full.substr(0, 29) + "E", full, full.substr(0, 29) + "z", "A`{@[~"});
          users[0].SetInt16At(UserRecord::kDailyScore, 0x4142);  // "BA" right after the name
          users[2].SetInt16At(UserRecord::kDailyScore, 0x2020);
          PutAll(f, users);
@@ -159,7 +147,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"a lower-case name",
        [](const TempFolder& f) {
-         PutAll(f, Users({"ANN LEE", "John Smith"}));
+         PutAll(f, MakeUsers({"ANN LEE", "John Smith"}));
        },
        {kDat + "Records #2 Hold Lower-Case Letters In Their Names, Which No Typed Name Ever "
                "Finds."},
@@ -168,7 +156,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"a name holding LF",
        [](const TempFolder& f) {
-         PutAll(f, Users({"ANN LEE", "JOHN\nSMITH"}));
+         PutAll(f, MakeUsers({"ANN LEE", "JOHN\nSMITH"}));
        },
        {kDat + "Records #2 Hold A Line End Or Ctrl-Z In A Name Or Date, Which A Page Shows As A "
                "Blank."},
@@ -177,7 +165,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"a date holding CR",
        [](const TempFolder& f) {
-         std::vector<UserRecord> users = Users(kPlayers);
+         std::vector<UserRecord> users = MakeUsers(kPlayers);
          users[2].SetLastPlayDate("12-01\r2026");
          PutAll(f, users);
        },
@@ -289,7 +277,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"empty names",
        [](const TempFolder& f) {
-         PutAll(f, Users({"ANN LEE", "", "BO", ""}));
+         PutAll(f, MakeUsers({"ANN LEE", "", "BO", ""}));
        },
        {"Note: KARVELON.DAT: Records #2, #4 Have Empty Names."},
        Closing(0, 1, 0),
@@ -297,7 +285,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"values a page cannot show whole",
        [](const TempFolder& f) {
-         std::vector<UserRecord> users = Users({"A", "B", "C", "D", "E", "F", "G"});
+         std::vector<UserRecord> users = MakeUsers({"A", "B", "C", "D", "E", "F", "G"});
          users[1].SetDaysPlayed(-10000);
          users[2].SetHandsPlayed(5, 100);
          users[3].SetHandsAllowed(31, -1);
@@ -328,7 +316,8 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"players the backup holds that the user file does not",
        [](const TempFolder& f) {
-         Put(f, kBackupFile, Users({"ANN LEE", "OLD TIMER", "JOHN SMITH", "MARY JONES", "X Y"}));
+         Put(f, kBackupFile,
+             MakeUsers({"ANN LEE", "OLD TIMER", "JOHN SMITH", "MARY JONES", "X Y"}));
        },
        {"Note: KARVELON.OLD Holds 2 Players KARVELON.DAT Does Not: OLD TIMER, X Y (RESTORE "
         "Would Bring Them Back)."},
@@ -339,7 +328,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        [](const TempFolder& f) {
          // Each is looked for in the whole user file, and found there.
          Put(f, kBackupFile,
-             Users({"MARY JONES", "GONE", "ANN LEE", "X Y", "JOHN SMITH", "MARY JONES"}));
+             MakeUsers({"MARY JONES", "GONE", "ANN LEE", "X Y", "JOHN SMITH", "MARY JONES"}));
        },
        {"Note: KARVELON.OLD Holds 2 Players KARVELON.DAT Does Not: GONE, X Y (RESTORE Would "
         "Bring Them Back)."},
@@ -348,7 +337,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"records of another player than yesterday's",
        [](const TempFolder& f) {
-         Put(f, kPreviousDayFile, Users({"ANN LEE", "BOB", "MARY JONES", "NEW ONE"}));
+         Put(f, kPreviousDayFile, MakeUsers({"ANN LEE", "BOB", "MARY JONES", "NEW ONE"}));
        },
        {"Note: Records #2 Hold Another Player Today Than In KARVELON.$$$; RESET Refuses Them."},
        Closing(0, 1, 0),
@@ -427,7 +416,7 @@ TEST(CheckTest, NamesTheRecordsThatExportWritesNotesFor) {
     SCOPED_TRACE(v.what);
     TempFolder folder;
     MakeCleanFolder(folder);
-    std::vector<UserRecord> users = Users(kPlayers);
+    std::vector<UserRecord> users = MakeUsers(kPlayers);
     v.set(users[1]);
     PutAll(folder, users);
     const RunResult check = RunBinary(folder.path(), {"check"});
@@ -446,11 +435,7 @@ TEST(CheckTest, NamesTheRecordsThatExportWritesNotesFor) {
 // In a file of several blocks, the records that lose something are found wherever they stand
 // among the records tested together: first or last of a few, of a block, of the file.
 TEST(CheckTest, FindsEveryRecordThatLosesSomethingInALargeFile) {
-  std::vector<std::string> names;
-  for (int i = 1; i <= 500; ++i) {
-    names.push_back("PLAYER " + std::to_string(i));
-  }
-  std::vector<UserRecord> users = Users(names);
+  std::vector<UserRecord> users = MakeUsers(NumberedPlayers(500));
   for (int n : {32, 33, 212, 213, 500}) {
     users[static_cast<size_t>(n - 1)].SetHandsPlayed(3, 100);
   }
@@ -496,7 +481,7 @@ TEST(CheckTest, AnotherRunsTemporariesAreNotCalledLeftovers) {
 
 std::string WithHostileBackupName(const TempFolder& folder) {
   MakeCleanFolder(folder);
-  Put(folder, kBackupFile, Users({"ANN LEE", "EVIL\x1b[2J\nX"}));
+  Put(folder, kBackupFile, MakeUsers({"ANN LEE", "EVIL\x1b[2J\nX"}));
   return "Note: KARVELON.OLD Holds 1 Player KARVELON.DAT Does Not: ";
 }
 

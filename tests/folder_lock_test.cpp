@@ -24,7 +24,7 @@ using testing::Banner;
 using testing::Bytes;
 using testing::FreshTerminalSettings;
 using testing::Lines;
-using testing::MakeUser;
+using testing::MakeUsers;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
@@ -36,11 +36,7 @@ constexpr char kQuestion[] = "Delete Record [Y]es / [N]o";
 constexpr char kBusyTail[] = "Nothing Changed. Run It Again When That One Has Ended.";
 
 std::string Players(const std::vector<std::string>& names) {
-  std::vector<UserRecord> users;
-  for (const std::string& name : names) {
-    users.push_back(MakeUser(name, static_cast<int>(users.size()) + 1));
-  }
-  return Bytes(users);
+  return Bytes(MakeUsers(names));
 }
 
 // A game folder with a page to import and yesterday's copy, so that every command has its work.

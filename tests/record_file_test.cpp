@@ -16,16 +16,9 @@ namespace {
 
 using testing::Bytes;
 using testing::MakeUser;
+using testing::MakeUsers;
+using testing::NumberedPlayers;
 using testing::TempFolder;
-
-std::vector<UserRecord> Users(const std::vector<std::string>& names) {
-  std::vector<UserRecord> users;
-  int seed = 1;
-  for (const std::string& name : names) {
-    users.push_back(MakeUser(name, seed++));
-  }
-  return users;
-}
 
 TEST(RecordFile, CountsWholeRecordsOnly) {
   TempFolder folder;
@@ -79,11 +72,8 @@ TEST(RecordFile, MoreRecordsThanTheFormatCanNumberIsAFailure) {
 
 TEST(RecordScanner, HandsOnTheSameRecordsAsSingleReadsAcrossBlocks) {
   TempFolder folder;
-  std::vector<UserRecord> users;
   const int count = static_cast<int>(RecordScanner::kBlockSize / 308) * 2 + 5;
-  for (int i = 1; i <= count; ++i) {
-    users.push_back(MakeUser("PLAYER " + std::to_string(i), i));
-  }
+  const std::vector<UserRecord> users = MakeUsers(NumberedPlayers(count));
   folder.Write("F", Bytes(users) + "partial");
   auto fs = MakeRealFileSystem(folder.path());
   RecordFile file(*fs, "F", kUserRecordLength);
@@ -104,12 +94,9 @@ TEST(RecordScanner, HandsOnTheSameRecordsAsSingleReadsAcrossBlocks) {
 // last whole record no record comes, but the one before still does.
 TEST(RecordScanner, HandsOnRunsOfWholeRecordsWithTheRecordBefore) {
   TempFolder folder;
-  std::vector<UserRecord> users;
   const int per_block = static_cast<int>(RecordScanner::kBlockSize / 308);
   const int count = per_block * 2 + 5;
-  for (int i = 1; i <= count; ++i) {
-    users.push_back(MakeUser("PLAYER " + std::to_string(i), i));
-  }
+  const std::vector<UserRecord> users = MakeUsers(NumberedPlayers(count));
   auto record = [&](int n) {
     return Bytes(std::vector<UserRecord>{users[static_cast<size_t>(n - 1)]});
   };
@@ -152,12 +139,9 @@ TEST(RecordScanner, HandsOnRunsOfWholeRecordsWithTheRecordBefore) {
 // the file holds fewer; one step past the end still hands on the last record as the one before.
 TEST(RecordCursor, StepsToTheCountOrTheLastWholeRecord) {
   TempFolder folder;
-  std::vector<UserRecord> users;
   const int per_block = static_cast<int>(RecordScanner::kBlockSize / 308);
   const int count = per_block * 2 + 5;
-  for (int i = 1; i <= count; ++i) {
-    users.push_back(MakeUser("PLAYER " + std::to_string(i), i));
-  }
+  const std::vector<UserRecord> users = MakeUsers(NumberedPlayers(count));
   folder.Write("F", Bytes(users) + "partial");
   auto fs = MakeRealFileSystem(folder.path());
   auto name = [](const uint8_t* record) {
@@ -210,7 +194,7 @@ TEST(FindUserByName, MatchesTheTrimmedStoredNameExactlyAndTakesTheFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored + " / " + c.key);
     TempFolder folder;
-    folder.Write("F", Bytes(Users({"MARY JONES", c.stored, "PETER", "JOHN SMITH"})));
+    folder.Write("F", Bytes(MakeUsers({"MARY JONES", c.stored, "PETER", "JOHN SMITH"})));
     auto fs = MakeRealFileSystem(folder.path());
     RecordFile file(*fs, "F", kUserRecordLength);
     UserRecord current;
@@ -228,7 +212,7 @@ TEST(FindUserByName, LeavesTheLastRecordOrTheOldBufferWhenNothingMatches) {
   EXPECT_EQ(FindUserByName(empty, "X", current), 0);
   EXPECT_EQ(current, MakeUser("BEFORE"));
 
-  std::vector<UserRecord> users = Users({"A", "B"});
+  std::vector<UserRecord> users = MakeUsers({"A", "B"});
   folder.Write("F", Bytes(users));
   RecordFile file(*fs, "F", kUserRecordLength);
   EXPECT_EQ(FindUserByName(file, "X", current), 0);

@@ -32,6 +32,8 @@ using testing::FaultyFileSystem;
 using testing::kUnprivilegedUser;
 using testing::Lines;
 using testing::MakeUser;
+using testing::MakeUsers;
+using testing::NumberedPlayers;
 using testing::RunBinary;
 using testing::RunInProcess;
 using testing::RunResult;
@@ -45,11 +47,7 @@ const std::string kKeptTail =
     ", Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
 
 std::string Players(const std::vector<std::string>& names) {
-  std::vector<UserRecord> users;
-  for (const std::string& name : names) {
-    users.push_back(MakeUser(name, static_cast<int>(users.size()) + 1));
-  }
-  return Bytes(users);
+  return Bytes(MakeUsers(names));
 }
 
 const std::string kFour = Players({"ANN LEE", "JOHN SMITH", "MARY JONES", "BOB KING"});
@@ -151,10 +149,7 @@ TEST(Restore, UndoesTheDeletionAndASecondRestoreUndoesTheFirst) {
 }
 
 TEST(Restore, ShowsWhatChangesRecordByRecord) {
-  std::vector<std::string> many;
-  for (int i = 1; i <= 20; ++i) {
-    many.push_back("PLAYER " + std::to_string(i));
-  }
+  const std::vector<std::string> many = NumberedPlayers(20);
   std::vector<UserRecord> scored = {MakeUser("ANN LEE", 1), MakeUser("JOHN SMITH", 2)};
   std::string rescored = Bytes(scored);
   scored[1].SetDailyScore(3, 1234);
@@ -170,10 +165,7 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
   once[0].SetDailyScore(4, 77);
   // Files of several blocks of the scan: the first player deleted, and another where a block
   // of the user file begins, so that the names move one place, then two; one player came since.
-  std::vector<std::string> hundreds;
-  for (int i = 1; i <= 500; ++i) {
-    hundreds.push_back("PLAYER " + std::to_string(i));
-  }
+  const std::vector<std::string> hundreds = NumberedPlayers(500);
   std::vector<std::string> hundreds_since(hundreds.begin() + 1, hundreds.end());
   hundreds_since.erase(hundreds_since.begin() + 211);  // PLAYER 213
   hundreds_since.push_back("NEW ONE");

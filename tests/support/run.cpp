@@ -248,4 +248,20 @@ UserRecord MakeUser(const std::string& name, int seed) {
   return user;
 }
 
+std::vector<UserRecord> MakeUsers(const std::vector<std::string>& names) {
+  std::vector<UserRecord> users;
+  for (const std::string& name : names) {
+    users.push_back(MakeUser(name, static_cast<int>(users.size()) + 1));
+  }
+  return users;
+}
+
+std::vector<std::string> NumberedPlayers(int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) {
+    names.push_back("PLAYER " + std::to_string(i));
+  }
+  return names;
+}
+
 }  // namespace kvmaint::testing

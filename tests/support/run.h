@@ -68,5 +68,9 @@ std::string Padded(std::string text, size_t width);
 
 // A player record with plausible values, varied by `seed`.
 UserRecord MakeUser(const std::string& name, int seed = 1);
+// A record for each name, made by MakeUser with the seeds 1, 2, ...
+std::vector<UserRecord> MakeUsers(const std::vector<std::string>& names);
+// "PLAYER 1", "PLAYER 2", ... up to "PLAYER <count>".
+std::vector<std::string> NumberedPlayers(int count);
 
 }  // namespace kvmaint::testing
