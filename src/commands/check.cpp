@@ -327,7 +327,7 @@ class SideFile {
     }
     try {
       file_.emplace(session.fs, name, kUserRecordLength, OpenMode::kReadOnly);
-      records_.emplace(*file_, shape.records);
+      records_.emplace(*file_, static_cast<int>(std::min<int64_t>(shape.records, INT32_MAX)));
       reading_ = true;
     } catch (const Failure& failure) {
       failure_ = failure;
@@ -340,14 +340,14 @@ class SideFile {
       return nullptr;
     }
     try {
-      const uint8_t* record = records_->Next().record;
-      reading_ = record != nullptr;
-      return record;
+      if (const uint8_t* record = records_->Next().record) {
+        return record;
+      }
     } catch (const Failure& failure) {
       failure_ = failure;
-      reading_ = false;
-      return nullptr;
     }
+    reading_ = false;
+    return nullptr;
   }
   // Closes the file; whether it was read as far as it was asked, after its failure line where
   // it was not.

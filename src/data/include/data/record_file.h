@@ -131,7 +131,7 @@ class RecordScanner {
 template <size_t kLength>
 class RecordCursor {
  public:
-  RecordCursor(RecordFile& file, int64_t count) : scanner_(file), count_(count) {}
+  RecordCursor(RecordFile& file, int count) : scanner_(file), count_(count) {}
 
   struct Step {
     const uint8_t* record;  // nullptr past the end
@@ -155,21 +155,21 @@ class RecordCursor {
       run_.count = 0;
       return {nullptr, n_ == count_ + 1 ? before : nullptr};
     }
-    run_ = scanner_.From(static_cast<int>(n_));
+    run_ = scanner_.From(n_);
     first_ = n_;
     if (run_.count == 0) {
       count_ = n_ - 1;  // cut short meanwhile: the file ends where it holds whole records
     } else {
-      run_.count = static_cast<int>(std::min<int64_t>(run_.count, count_ - n_ + 1));
+      run_.count = std::min(run_.count, count_ - n_ + 1);
       current_ = run_.records;
     }
     return {current_, run_.before};
   }
 
   RecordScanner scanner_;
-  int64_t count_;
-  int64_t n_ = 0;
-  int64_t first_ = 1;
+  int count_;
+  int n_ = 0;
+  int first_ = 1;
   RecordScanner::Run run_;  // records first_, first_ + 1, ...
   const uint8_t* current_ = nullptr;
 };
