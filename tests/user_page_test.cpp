@@ -585,6 +585,11 @@ TEST(ImportUser, TellsWhatYWritesBeforeTheQuestion) {
       {"two past the end",
        {{10, WithField(10, 33, "6")}},
        {"Record #6 Of KARVELON.DAT Does Not Exist Yet: Y Adds It After 1 Empty Record."}},
+      // Past the end no player is the same, not even one of an empty name, which is what a
+      // record beyond the end would hold.
+      {"one past the end, a page of an empty name",
+       {{10, WithField(10, 33, "5")}, {11, WithField(11, 33, std::string(30, ' '))}},
+       {"Record #5 Of KARVELON.DAT Does Not Exist Yet: Y Adds It At The End."}},
       {"further past the end",
        {{10, WithField(10, 33, "12000")}},
        {"Record #12000 Of KARVELON.DAT Does Not Exist Yet: Y Adds It After 11995 Empty "
