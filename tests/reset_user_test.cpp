@@ -73,10 +73,13 @@ std::string Skipped(size_t records) {
   return std::string(records * kUserRecordLength, '\0');
 }
 
-std::string UpToQuestion(const std::string& name, const std::string& stored, int n) {
+// `told`: what the reset says of the record before its question, if anything.
+std::string UpToQuestion(const std::string& name, const std::string& stored, int n,
+                         const std::string& told = {}) {
   return Lines({"", "Searching For " + name, "",
-                "Found Record #" + std::to_string(n) + " Belonging To " + stored, "",
-                "Reset Record To Yesterday's Values [Y]es / [N]o"});
+                "Found Record #" + std::to_string(n) + " Belonging To " + stored}) +
+         (told.empty() ? "" : Lines({"", told})) +
+         Lines({"", "Reset Record To Yesterday's Values [Y]es / [N]o"});
 }
 
 std::string ResetDone(const std::string& name) {
@@ -100,7 +103,9 @@ TEST(ResetUser, CopiesYesterdaysRecordOverTheSameNumber) {
     std::string stored;
     int n;
     std::string expected;
+    std::string told = {};  // before the question
   };
+  const std::string kAddedAtEnd = "Record #7 Of KARVELON.DAT Does Not Exist Yet: Y Adds It ";
   const Case cases[] = {
       {"record 7 of nine, the first of two with its name", Bytes(today), "reset john smith", "Y",
        "JOHN SMITH", kJohn, 7, Bytes(With(today, 7, yesterday[6]))},
@@ -113,12 +118,19 @@ TEST(ResetUser, CopiesYesterdaysRecordOverTheSameNumber) {
       {"record 7 never written today", Bytes(With(today, 7, UserRecord{})), "reset john smith", "Y",
        "JOHN SMITH", kJohn, 7, Bytes(With(today, 7, yesterday[6]))},
       {"user file of three records grows to seven", Bytes(FirstOf(today, 3)), "reset john smith",
-       "Y", "JOHN SMITH", kJohn, 7, Bytes(FirstOf(today, 3)) + Skipped(3) + Record(yesterday[6])},
+       "Y", "JOHN SMITH", kJohn, 7, Bytes(FirstOf(today, 3)) + Skipped(3) + Record(yesterday[6]),
+       kAddedAtEnd + "After 3 Empty Records."},
+      {"user file of five records grows to seven", Bytes(FirstOf(today, 5)), "reset john smith",
+       "Y", "JOHN SMITH", kJohn, 7, Bytes(FirstOf(today, 5)) + Skipped(1) + Record(yesterday[6]),
+       kAddedAtEnd + "After 1 Empty Record."},
+      {"user file of six records grows by one", Bytes(FirstOf(today, 6)), "reset john smith", "Y",
+       "JOHN SMITH", kJohn, 7, Bytes(FirstOf(today, 6)) + Record(yesterday[6]),
+       kAddedAtEnd + "At The End."},
       {"user file ending in a partial record 7", Bytes(FirstOf(today, 6)) + "JOHN",
        "reset john smith", "Y", "JOHN SMITH", kJohn, 7,
-       Bytes(FirstOf(today, 6)) + Record(yesterday[6])},
+       Bytes(FirstOf(today, 6)) + Record(yesterday[6]), kAddedAtEnd + "At The End."},
       {"missing user file", std::nullopt, "reset john smith", "Y", "JOHN SMITH", kJohn, 7,
-       Skipped(6) + Record(yesterday[6])},
+       Skipped(6) + Record(yesterday[6]), kAddedAtEnd + "After 6 Empty Records."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,7 +142,8 @@ TEST(ResetUser, CopiesYesterdaysRecordOverTheSameNumber) {
     auto result = RunBinary(folder.path(), Words(c.command), c.keys);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, Banner() + UpToQuestion(c.name, c.stored, c.n) + ResetDone(c.name));
+    EXPECT_EQ(result.out,
+              Banner() + UpToQuestion(c.name, c.stored, c.n, c.told) + ResetDone(c.name));
     EXPECT_EQ(folder.Snapshot(),
               (Files{{kPreviousDayFile, Bytes(yesterday)}, {kUserFile, c.expected}}));
   }
@@ -170,7 +183,10 @@ TEST(ResetUser, ChangesNothingWhenMissingNotFoundRefusedOrDeclined) {
       {"answer N", true, Bytes(today), "reset john smith", "xN",
        UpToQuestion("JOHN SMITH", kJohn, 7) + kAborted},
       {"answer n with no user file: it is not created", true, std::nullopt, "reset john smith", "n",
-       UpToQuestion("JOHN SMITH", kJohn, 7) + kAborted},
+       UpToQuestion("JOHN SMITH", kJohn, 7,
+                    "Record #7 Of KARVELON.DAT Does Not Exist Yet: Y Adds It After 6 Empty "
+                    "Records.") +
+           kAborted},
       {"end of input answers N", true, Bytes(today), "reset john smith", "",
        UpToQuestion("JOHN SMITH", kJohn, 7) + kAborted},
   };
@@ -190,6 +206,38 @@ TEST(ResetUser, ChangesNothingWhenMissingNotFoundRefusedOrDeclined) {
     EXPECT_EQ(result.out, Banner() + c.expected);
     EXPECT_EQ(folder.Snapshot(), before);
   }
+}
+
+// The game may write the user file while the question waits: the reset looks at record n again
+// in the file it is about to write, and never overwrites another player.
+TEST(ResetUser, RefusesWhenAnotherPlayerTookRecordNWhileTheQuestionWaited) {
+  const std::vector<UserRecord> today = Today();
+  const std::string taken = Bytes(With(today, 7, MakeUser("MARY JONES", 90)));
+  // The declined run's operations end at the question; the next one comes after the answer.
+  TempFolder declined;
+  declined.Write(kPreviousDayFile, Bytes(Yesterday()));
+  declined.Write(kUserFile, Bytes(today));
+  const int after_answer =
+      static_cast<int>(testing::RunInProcess(declined, Words("reset john smith"), "N")
+                           .operations.size()) +
+      1;
+  TempFolder folder;
+  folder.Write(kPreviousDayFile, Bytes(Yesterday()));
+  folder.Write(kUserFile, Bytes(today));
+  testing::FaultyFileSystem::Options options;
+  options.on_operation = [&](int n) {
+    if (n == after_answer) {
+      folder.Write(kUserFile, taken);
+    }
+  };
+  const testing::RunResult result =
+      testing::RunInProcess(folder, Words("reset john smith"), "Y", options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, Banner() + UpToQuestion("JOHN SMITH", kJohn, 7) +
+                            Lines({"", "Record #7 Of KARVELON.DAT Now Belongs To MARY JONES.", "",
+                                   "Reset Aborted, Nothing Changed."}));
+  EXPECT_EQ(folder.Read(kUserFile), taken);
 }
 
 }  // namespace

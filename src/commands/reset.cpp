@@ -6,6 +6,7 @@
 #include "data/data_files.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
+#include "import_texts.h"
 #include "run/console_ops.h"
 
 namespace kvmaint {
@@ -28,15 +29,35 @@ std::optional<std::string> OtherPlayerIn(RecordFile& users, int16_t n, std::stri
   return std::string(name);
 }
 
-// As OtherPlayerIn, but the user file is only looked at here, never created.
-std::optional<std::string> OtherPlayerAt(Session& session, int16_t n, std::string_view player) {
+// What the user file holds at record n before the question: the player now stored there, when
+// there is one to lose, and the file's whole records. The file is only looked at, never created.
+struct UserFileNow {
+  std::optional<std::string> other_player;
+  int16_t records = 0;
+};
+UserFileNow LookAtUserFile(Session& session, int16_t n, std::string_view player) {
   if (!FileExists(session.fs, kUserFile)) {
-    return std::nullopt;
+    return {};
   }
   RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
-  std::optional<std::string> other = OtherPlayerIn(users, n, player);
+  UserFileNow now{OtherPlayerIn(users, n, player), users.Count()};
   users.Close();
-  return other;
+  return now;
+}
+
+// Past the end of the user file Y adds the record, and zero records before it where the file
+// ends earlier: said before the question, in the import's words.
+void TellRecordAdded(Console& console, int16_t n, int16_t records) {
+  using namespace import_texts;
+  const std::string place = std::string(kRecordHead) + std::to_string(n) +
+                            std::string(kRecordOf) + kUserFile;
+  const int empty = n - records - 1;
+  if (empty == 0) {
+    Tell(console, place + std::string(kAddedAtEnd));
+  } else {
+    Tell(console, place + std::string(kAddedAfter) + std::to_string(empty) +
+                      std::string(empty == 1 ? kEmptyRecord : kEmptyRecords));
+  }
 }
 
 void TellOtherPlayer(Console& console, int16_t n, const std::string& other) {
@@ -78,9 +99,13 @@ void ResetUser(Session& session, std::string_view name) {
 
   // The copy's numbering may be out of date (a deletion since): never overwrite another player.
   std::string player(TrimBlanksAndNuls(session.current_user.FullName()));
-  if (std::optional<std::string> other = OtherPlayerAt(session, n, player)) {
-    TellOtherPlayer(console, n, *other);
+  const UserFileNow now = LookAtUserFile(session, n, player);
+  if (now.other_player) {
+    TellOtherPlayer(console, n, *now.other_player);
     return;
+  }
+  if (n > now.records) {
+    TellRecordAdded(console, n, now.records);
   }
 
   if (!Ask(console, "Reset Record To Yesterday's Values [Y]es / [N]o")) {
