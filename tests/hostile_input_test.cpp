@@ -397,10 +397,11 @@ TEST(HostileInput, DataFiles) {
        .keys = "Y",
        .status = 1,
        .err_names = kBackupFile},
-      {.what = "previous-day copy a directory: no copy to reset from",
+      {.what = "previous-day copy a directory: a failure, not a missing copy",
        .setup = Directory(kPreviousDayFile),
        .arguments = {"reset", "john", "smith"},
-       .out_has = "Yesterday's KARVELON.$$$ Backup File Not Found."},
+       .status = 1,
+       .err_names = kPreviousDayFile},
       {.what = "champion file a directory, export",
        .setup = All({Directory(kChampionFile), earlier_page}),
        .arguments = {"export", "champion"},
@@ -422,6 +423,94 @@ TEST(HostileInput, DataFiles) {
        .status = 1,
        .err_names = kTopTenFile},
   });
+}
+
+Prepare Fifo(const std::string& name) {
+  return [=](const TempFolder& folder) {
+    std::filesystem::remove(folder.PathOf(name));
+    ASSERT_EQ(::mkfifo(folder.PathOf(name).c_str(), 0644), 0);
+  };
+}
+
+Prepare LinkTo(const std::string& name, const std::string& target) {
+  return [=](const TempFolder& folder) {
+    std::filesystem::remove(folder.PathOf(name));
+    std::filesystem::create_symlink(target, folder.PathOf(name));
+  };
+}
+
+// A pipe, a device or a folder under a data file's name holds no records: every command that
+// uses the file stops with the failure line that names it, before any question, never reading
+// it as empty and never waiting for a writer to the pipe (a wait would hang the run).
+TEST(HostileInput, DataFileNamesThatAreNoFiles) {
+  struct Use {
+    std::string file;
+    std::vector<std::string> arguments;
+    Prepare page = {};  // EXPORT.TXT, for the import
+  };
+  const std::vector<Use> uses = {
+      {kUserFile, {"list"}},
+      {kUserFile, {"export", "john", "smith"}},
+      {kUserFile, {"import"}, Write(kExchangeFile, UserPage())},
+      {kUserFile, {"reset", "john", "smith"}},
+      {kUserFile, {"delete", "john", "smith"}},
+      {kUserFile, {"edit", "john", "smith"}},
+      {kUserFile, {"restore"}},
+      {kUserFile, {"check"}},
+      {kPreviousDayFile, {"reset", "john", "smith"}},
+      {kPreviousDayFile, {"check"}},
+      {kBackupFile, {"delete", "john", "smith"}},
+      {kBackupFile, {"restore"}},
+      {kBackupFile, {"check"}},
+      {kChampionFile, {"export", "champion"}},
+      {kChampionFile, {"import"}, Write(kExchangeFile, ChampionPage())},
+      {kChampionFile, {"edit", "champion"}},
+      {kChampionFile, {"check"}},
+      {kTopTenFile, {"export", "top-ten"}},
+      {kTopTenFile, {"import"}, Write(kExchangeFile, TopTenPage())},
+      {kTopTenFile, {"edit", "top-ten"}},
+      {kTopTenFile, {"check"}},
+  };
+  const struct {
+    const char* what;
+    std::function<Prepare(const std::string&)> make;
+  } kinds[] = {
+      {"a pipe", Fifo},
+      {"a link to /dev/zero", [](const std::string& name) { return LinkTo(name, "/dev/zero"); }},
+      {"a link to a pipe",
+       [](const std::string& name) {
+         return All({Fifo("PIPE"), LinkTo(name, "PIPE")});
+       }},
+      {"a folder", Directory},
+  };
+  std::vector<Case> cases;
+  std::vector<std::string> names;  // kept for the cases' `what`
+  names.reserve(std::size(kinds) * uses.size());
+  for (const auto& kind : kinds) {
+    for (const Use& use : uses) {
+      std::string what = use.file + " " + kind.what + ":";
+      for (const std::string& word : use.arguments) {
+        what += " " + word;
+      }
+      names.push_back(what);
+      // RESTORE needs a backup beside the user file, and the others one of each, to get far.
+      std::vector<Prepare> setup = {Write(kBackupFile, UserFile()), kind.make(use.file)};
+      if (use.page) {
+        setup.push_back(use.page);
+      }
+      cases.push_back({.what = names.back().c_str(),
+                       .setup = All(setup),
+                       .arguments = use.arguments,
+                       .keys = "YY",
+                       .status = 1,
+                       .err_names = "cannot read " + use.file + ": not a regular file",
+                       .check = [](const TempFolder&, const RunResult& result) {
+                         EXPECT_EQ(result.out.find("[Y]es / [N]o"), std::string::npos)
+                             << result.out;
+                       }});
+    }
+  }
+  RunCases(cases);
 }
 
 TEST(HostileInput, FilesBeyondTheFormatsRecordCount) {

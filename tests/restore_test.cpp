@@ -273,18 +273,8 @@ TEST(Restore, RefusesWhatItCannotExchangeAndChangesNothing) {
        {{kBackupFile, three}},
        [](const TempFolder& folder) { Symlink("NOWHERE.DAT", folder.PathOf(kUserFile)); },
        "KARVELON.DAT Is A Link, Not A File Of Its Own."},
-      {"backup a folder",
-       {{kUserFile, three}},
-       [](const TempFolder& folder) {
-         ASSERT_EQ(::mkdir(folder.PathOf(kBackupFile).c_str(), 0755), 0);
-       },
-       "KARVELON.OLD Is Not A Regular File."},
-      {"user file a folder",
-       {{kBackupFile, three}},
-       [](const TempFolder& folder) {
-         ASSERT_EQ(::mkdir(folder.PathOf(kUserFile).c_str(), 0755), 0);
-       },
-       "KARVELON.DAT Is Not A Regular File."},
+      // A folder, a pipe or a device under either name is a failure, not a refusal: see
+      // HostileInput.DataFileNamesThatAreNoFiles.
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -151,6 +151,8 @@ void DeleteUser(Session& session, std::string_view name) {
   FileSystem& fs = session.fs;
   Tell(console,
        "Opening " + std::string(kGameTitle) + "'s " + std::string(kDataBaseName) + ".DAT File.");
+  RefuseIfNotARegularFile(fs, kUserFile);
+  RefuseIfNotARegularFile(fs, kBackupFile);
   // Replacing a link would leave the file it points to as the backup (a link to itself, when
   // it points to the backup), and a link that points nowhere would make a file there.
   if (std::optional<FileInfo> entry = fs.LinkStat(kUserFile); entry && entry->IsSymbolicLink()) {

@@ -70,6 +70,8 @@ void TellOtherPlayer(Console& console, int16_t n, const std::string& other) {
 
 void ResetUser(Session& session, std::string_view name) {
   Console& console = session.console;
+  RefuseIfNotARegularFile(session.fs, kPreviousDayFile);
+  RefuseIfNotARegularFile(session.fs, kUserFile);
   if (!FileExists(session.fs, kPreviousDayFile)) {
     WriteLine(console);
     WriteLine(console, "Yesterday's " + std::string(kDataBaseName) + ".$$$ Backup File Not Found.");

@@ -31,7 +31,6 @@ constexpr std::string_view kQuestion = "Restore KARVELON.OLD As KARVELON.DAT [Y]
 constexpr std::string_view kNotFound = " Not Found: There Is No Deletion To Undo.";
 constexpr std::string_view kUserFileNotFound = " Not Found: Nothing To Exchange The Backup With.";
 constexpr std::string_view kIsALink = " Is A Link, Not A File Of Its Own.";
-constexpr std::string_view kNotAFile = " Is Not A Regular File.";
 constexpr std::string_view kNotWhole = " Does Not Hold Whole Records.";
 constexpr std::string_view kBeyondFormat = " Holds More Than The 32767 Records Its Format Allows.";
 constexpr std::string_view kChangedMeanwhile =
@@ -56,8 +55,8 @@ constexpr std::string_view kDone[] = {
 };
 constexpr size_t kShownNames = 18;  // a screen's worth, the rest counted
 
-// The user-format file as RESTORE needs it: a regular file of whole records, within the
-// format. Its refusal text when it is not.
+// The user-format file as RESTORE needs it, once it is known to be no pipe, device or folder: a
+// file of its own of whole records, within the format. Its refusal text when it is not.
 std::optional<std::string> Refusal(FileSystem& fs, const std::string& name,
                                    std::string_view missing) {
   std::optional<FileInfo> entry = fs.LinkStat(name);
@@ -66,9 +65,6 @@ std::optional<std::string> Refusal(FileSystem& fs, const std::string& name,
   }
   if (entry->IsSymbolicLink()) {
     return name + std::string(kIsALink);
-  }
-  if (!entry->IsRegular()) {
-    return name + std::string(kNotAFile);
   }
   if (entry->size % static_cast<int64_t>(kUserRecordLength) != 0) {
     return name + std::string(kNotWhole);
@@ -454,6 +450,8 @@ void RestoreBackup(Session& session, std::string_view /*argument*/) {
   FileSystem& fs = session.fs;
   // First, since a restore killed between its renames leaves no KARVELON.OLD, only this.
   TellKeptLeftovers(session);
+  RefuseIfNotARegularFile(fs, kBackupFile);
+  RefuseIfNotARegularFile(fs, kUserFile);
   for (auto [name, missing] : {std::pair{kBackupFile, kNotFound}, {kUserFile, kUserFileNotFound}}) {
     if (std::optional<std::string> refusal = Refusal(fs, name, missing)) {
       Tell(console, *refusal);

@@ -26,6 +26,16 @@ bool FileExists(FileSystem& fs, const std::string& name) {
   return info && info->IsRegular();
 }
 
+Failure NotARegularFile(const std::string& name) {
+  return Failure("cannot read " + name + ": not a regular file");
+}
+
+void RefuseIfNotARegularFile(FileSystem& fs, const std::string& name) {
+  if (std::optional<FileInfo> info = fs.Stat(name); info && !info->IsRegular()) {
+    throw NotARegularFile(name);
+  }
+}
+
 namespace {
 
 FileInfo ToFileInfo(const struct stat& st) {
@@ -174,8 +184,16 @@ class RealFileSystem : public FileSystem {
   }
   ~RealFileSystem() override { ::close(dir_); }
 
+  // Only a regular file is ever opened for its bytes: a pipe, a device or a folder in its place
+  // holds no records, and opening one could wait for a writer or act on a device. The open
+  // itself never waits (O_NONBLOCK), in case another entry took the name after the look.
   std::unique_ptr<File> Open(const std::string& name, OpenMode mode) override {
-    int flags = O_CLOEXEC;
+    if (mode != OpenMode::kCreateTruncate) {
+      if (std::optional<FileInfo> info = StatAt(name, 0); info && !info->IsRegular()) {
+        throw NotARegularFile(name);
+      }
+    }
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
       case OpenMode::kDataFile:
       case OpenMode::kDataFileOrReadOnly:
@@ -193,13 +211,13 @@ class RealFileSystem : public FileSystem {
       fd = CreateDataFile(name);
     }
     if (fd >= 0) {
-      return std::make_unique<PosixFile>(fd, name, (flags & O_RDWR) != 0);
+      return Opened(fd, name, (flags & O_RDWR) != 0);
     }
     int error_number = errno;
     if (mode == OpenMode::kDataFileOrReadOnly && WritingRefused(error_number)) {
-      fd = OpenAt(name, O_RDONLY | O_CLOEXEC);
+      fd = OpenAt(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
       if (fd >= 0) {
-        return std::make_unique<PosixFile>(fd, name, false);
+        return Opened(fd, name, false);
       }
       error_number = errno;
     }
@@ -344,6 +362,23 @@ class RealFileSystem : public FileSystem {
   }
 
  private:
+  // The open file, once it is known to be a regular one, with O_NONBLOCK taken off again.
+  static std::unique_ptr<File> Opened(int fd, const std::string& name, bool writable) {
+    auto file = std::make_unique<PosixFile>(fd, name, writable);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      throw Failure::System("read the information of", name, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      throw NotARegularFile(name);
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+      throw Failure::System("open", name, errno);
+    }
+    return file;
+  }
+
   int OpenAt(const std::string& name, int flags) {
     int fd;
     do {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace kvmaint {
 
 // What the tool needs to know of a directory entry.
@@ -82,7 +84,8 @@ enum class OpenMode {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens a file as `mode` says; throws Failure when it cannot.
+  // Opens a file as `mode` says; throws Failure when it cannot. Anything but a regular file
+  // under the name is refused (NotARegularFile), never opened, except for kCreateTruncate.
   virtual std::unique_ptr<File> Open(const std::string& name, OpenMode mode) = 0;
   // Creates `name` for reading and writing where no entry of that name exists (not even a
   // link); nullptr when one does. Failures of the new file name `shown_name`.
@@ -124,6 +127,13 @@ class FileSystem {
 
 // True only for a regular file (following a symbolic link); false on any failure.
 bool FileExists(FileSystem& fs, const std::string& name);
+
+// "cannot read <name>: not a regular file": a pipe, a device or a folder stands where a file of
+// the game's is expected.
+Failure NotARegularFile(const std::string& name);
+// Throws NotARegularFile when the name stands for anything but a regular file (following a
+// symbolic link); a missing name, or a link that points nowhere, passes.
+void RefuseIfNotARegularFile(FileSystem& fs, const std::string& name);
 
 // The file system of the real folder `path` (the current folder for ".").
 std::unique_ptr<FileSystem> MakeRealFileSystem(const std::string& path = ".");
