@@ -84,15 +84,23 @@ ino_t Inode(const TempFolder& folder, const std::string& name) {
   return st.st_ino;
 }
 
+// A file's record count as RESTORE shows it, with the bytes of a partial last record if any.
+std::string Counted(int records, int partial_bytes) {
+  return std::to_string(records) + " Records" +
+         (partial_bytes == 0
+              ? ""
+              : " And " + std::to_string(partial_bytes) + " Bytes Of A Partial Last Record");
+}
+
 // What RESTORE shows before its question, with the files last changed at these times.
 std::string WhatChanges(int backup_records, std::time_t backup_time, int user_records,
                         std::time_t user_time, const std::string& back, const std::string& gone,
-                        int differing) {
+                        int differing, int backup_partial = 0, int user_partial = 0) {
   return Lines(
       {"",
-       "KARVELON.OLD: " + std::to_string(backup_records) + " Records, Last Changed " +
+       "KARVELON.OLD: " + Counted(backup_records, backup_partial) + ", Last Changed " +
            LocalTime(backup_time),
-       "KARVELON.DAT: " + std::to_string(user_records) + " Records, Last Changed " +
+       "KARVELON.DAT: " + Counted(user_records, user_partial) + ", Last Changed " +
            LocalTime(user_time),
        "", "Back In KARVELON.DAT After The Restore: " + back,
        "No Longer In KARVELON.DAT After The Restore: " + gone,
@@ -146,6 +154,28 @@ TEST(Restore, UndoesTheDeletionAndASecondRestoreUndoesTheFirst) {
       again.out,
       Banner() + WhatChanges(3, user_time, 4, backup_time, "Nobody", "JOHN SMITH", 3) + kDone);
   EXPECT_EQ(folder.Snapshot(), after_deletion);
+}
+
+// DELETE copies whole records only and leaves a partial last record in the backup: RESTORE
+// takes either file as it is, and says so in CHECK's words.
+TEST(Restore, ExchangesFilesWithAPartialLastRecordAsTheyAre) {
+  TempFolder folder;
+  folder.Write(kUserFile, kFour + "ABCD");
+  ASSERT_EQ(RunBinary(folder.path(), {"delete", "john", "smith"}, "Y").status, 0);
+  // The game began a record of its own since.
+  const std::string deleted = folder.Read(kUserFile) + "xy";
+  folder.Write(kUserFile, deleted);
+  const std::time_t backup_time = 1'700'000'000;
+  const std::time_t user_time = backup_time + 86'400;
+  SetModified(folder, kBackupFile, backup_time);
+  SetModified(folder, kUserFile, user_time);
+  const RunResult restored = RunBinary(folder.path(), {"restore"}, "Y");
+  EXPECT_EQ(restored.status, 0);
+  EXPECT_EQ(restored.err, "");
+  EXPECT_EQ(restored.out,
+            Banner() + WhatChanges(4, backup_time, 3, user_time, "JOHN SMITH", "Nobody", 3, 4, 2) +
+                kDone);
+  EXPECT_EQ(folder.Snapshot(), (Files{{kUserFile, kFour + "ABCD"}, {kBackupFile, deleted}}));
 }
 
 TEST(Restore, ShowsWhatChangesRecordByRecord) {
@@ -245,14 +275,6 @@ TEST(Restore, RefusesWhatItCannotExchangeAndChangesNothing) {
        {{kBackupFile, three}},
        nullptr,
        "KARVELON.DAT Not Found: Nothing To Exchange The Backup With."},
-      {"backup not whole records",
-       {{kBackupFile, three + "x"}, {kUserFile, three}},
-       nullptr,
-       "KARVELON.OLD Does Not Hold Whole Records."},
-      {"user file not whole records",
-       {{kBackupFile, three}, {kUserFile, three.substr(1)}},
-       nullptr,
-       "KARVELON.DAT Does Not Hold Whole Records."},
       {"backup over the limit",
        {{kUserFile, three}},
        [](const TempFolder& folder) { Oversized(folder, kBackupFile); },

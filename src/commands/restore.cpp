@@ -31,12 +31,15 @@ constexpr std::string_view kQuestion = "Restore KARVELON.OLD As KARVELON.DAT [Y]
 constexpr std::string_view kNotFound = " Not Found: There Is No Deletion To Undo.";
 constexpr std::string_view kUserFileNotFound = " Not Found: Nothing To Exchange The Backup With.";
 constexpr std::string_view kIsALink = " Is A Link, Not A File Of Its Own.";
-constexpr std::string_view kNotWhole = " Does Not Hold Whole Records.";
 constexpr std::string_view kBeyondFormat = " Holds More Than The 32767 Records Its Format Allows.";
 constexpr std::string_view kChangedMeanwhile =
     " Changed While Restoring, Nothing Changed. Run It Again.";
-// "<file>: <n> Records, Last Changed <YYYY-MM-DD HH:MM:SS>"
-constexpr std::string_view kRecords = " Records, Last Changed ";
+// "<file>: <n> Records" [+ kPartialHead + "<k>" + kPartialTail] + kLastChanged +
+// "<YYYY-MM-DD HH:MM:SS>": a partial last record in CHECK's words.
+constexpr std::string_view kRecords = " Records";
+constexpr std::string_view kPartialHead = " And ";
+constexpr std::string_view kPartialTail = " Bytes Of A Partial Last Record";
+constexpr std::string_view kLastChanged = ", Last Changed ";
 // kBackHead + names, and kGoneHead + names: the players the exchange brings back or takes away.
 constexpr std::string_view kBackHead = "Back In KARVELON.DAT After The Restore: ";
 constexpr std::string_view kGoneHead = "No Longer In KARVELON.DAT After The Restore: ";
@@ -56,7 +59,8 @@ constexpr std::string_view kDone[] = {
 constexpr size_t kShownNames = 18;  // a screen's worth, the rest counted
 
 // The user-format file as RESTORE needs it, once it is known to be no pipe, device or folder: a
-// file of its own of whole records, within the format. Its refusal text when it is not.
+// file of its own, within the format. Its refusal text when it is not. A partial last record is
+// exchanged as it is, as DELETE left it in the backup.
 std::optional<std::string> Refusal(FileSystem& fs, const std::string& name,
                                    std::string_view missing) {
   std::optional<FileInfo> entry = fs.LinkStat(name);
@@ -65,9 +69,6 @@ std::optional<std::string> Refusal(FileSystem& fs, const std::string& name,
   }
   if (entry->IsSymbolicLink()) {
     return name + std::string(kIsALink);
-  }
-  if (entry->size % static_cast<int64_t>(kUserRecordLength) != 0) {
-    return name + std::string(kNotWhole);
   }
   if (entry->size / static_cast<int64_t>(kUserRecordLength) > INT16_MAX) {
     return name + std::string(kBeyondFormat);
@@ -391,12 +392,18 @@ void TellNames(Console& console, std::string_view head, const std::vector<std::s
   WriteLine(console, line);
 }
 
+void TellFile(Console& console, const std::string& name, int records, const FileInfo& info) {
+  std::string line = name + ": " + std::to_string(records) + std::string(kRecords);
+  if (const int64_t partial = info.size % static_cast<int64_t>(kUserRecordLength); partial > 0) {
+    line += std::string(kPartialHead) + std::to_string(partial) + std::string(kPartialTail);
+  }
+  WriteLine(console, line + std::string(kLastChanged) + ShownTime(info.modified));
+}
+
 void TellWhatChanges(FileSystem& fs, Console& console, const Comparison& files) {
   WriteLine(console);
-  WriteLine(console, kBackupFile + ": " + std::to_string(files.backup_count) +
-                         std::string(kRecords) + ShownTime(files.backup_info.modified));
-  WriteLine(console, kUserFile + ": " + std::to_string(files.user_count) + std::string(kRecords) +
-                         ShownTime(files.user_info.modified));
+  TellFile(console, kBackupFile, files.backup_count, files.backup_info);
+  TellFile(console, kUserFile, files.user_count, files.user_info);
   WriteLine(console);
   TellNames(console, kBackHead,
             NotHeldBy(fs, kUserFile, files.backup_only, files.shared_names, files.user_only));
