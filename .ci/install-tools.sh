@@ -15,6 +15,8 @@ want groff groff-base
 want dpkg-buildflags dpkg-dev
 [ -f /usr/share/bash-completion/bash_completion ] || missing="$missing bash-completion"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev libgmock-dev"
+[ -f /usr/include/xxhash.h ] || missing="$missing libxxhash-dev"
+want pkg-config pkg-config
 
 if [ -n "$missing" ]; then
   echo "== installing:$missing"

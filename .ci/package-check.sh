@@ -68,6 +68,10 @@ case "$(field Depends)" in
   *libc6*) ;;
   *) fail "no libc6 among the dependencies '$(field Depends)': dpkg-shlibdeps did not run" ;;
 esac
+case "$(field Depends)" in
+  *libxxhash0*) ;;
+  *) fail "no libxxhash0 among the dependencies '$(field Depends)'" ;;
+esac
 summary=$(field Description | sed -n 1p)
 [ -n "$summary" ] || fail "the description has no summary line"
 [ "$(field Description | wc -l)" -gt 1 ] || fail "the description has no long text"

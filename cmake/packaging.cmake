@@ -45,6 +45,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KVMAINT developers <kvmaint@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps finds the run-time dependencies from the tool's libraries: libc6, libstdc++6,
+# libgcc-s1 and libxxhash0 (the content digest, XXH3-64). Building needs libxxhash-dev.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # CPack makes the summary the first line of the package's description and this text the long
 # description under it.

@@ -835,8 +835,8 @@ TEST(EditTest, RefusesACharacterTheCodePageCannotStoreAndOffersToEditAgain) {
   }
 }
 
-// The digest that tells a changed data file: fed in pieces as the file is read, it is the same
-// whatever the pieces; any change to a byte, and any change of length, changes it.
+// The digest that tells a changed data file, XXH3-64: fed in pieces as the file is read, it is
+// the same whatever the pieces; any change to a byte, and any change of length, changes it.
 TEST(EditTest, DigestSeesEveryChangeOfOneByteOrOfLength) {
   std::string bytes;
   for (int i = 0; i < 41; ++i) {
@@ -858,6 +858,9 @@ TEST(EditTest, DigestSeesEveryChangeOfOneByteOrOfLength) {
   }
   EXPECT_NE(DigestOf(bytes.substr(0, 40), 5), whole);
   EXPECT_NE(DigestOf("", 1), DigestOf(std::string(1, '\0'), 1));
+  // XXH3-64 with seed 0, as xxHash's own tools give it.
+  EXPECT_EQ(DigestOf("", 1), 0x2D06800538D394C2u);
+  EXPECT_EQ(DigestOf("KARVELLON", 4), 0x090DB4913219C078u);
 }
 
 // 2. The editor gets the terminal in its ordinary mode; the tool takes it back for the question

@@ -2,9 +2,9 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -12,20 +12,20 @@
 
 namespace kvmaint {
 
-// A 64-bit digest of a byte stream fed in pieces of any size. Any change confined to one aligned
-// 8-byte word always changes it; other changes go unseen with a chance of about 2^-64.
+// XXH3-64 (xxHash) of a byte stream fed in pieces of any size.
 class ContentDigest {
  public:
+  ContentDigest();
+  ~ContentDigest();
+  ContentDigest(const ContentDigest&) = delete;
+  ContentDigest& operator=(const ContentDigest&) = delete;
+
   void Add(std::span<const uint8_t> bytes);
   uint64_t Value() const;
 
  private:
-  void AddWord(uint64_t word);
-
-  uint64_t state_ = 0x243F6A8885A308D3;
-  uint64_t length_ = 0;
-  std::array<uint8_t, 8> pending_{};
-  size_t pending_length_ = 0;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Which file a data file name stands for and what it holds, so that EDIT can tell whether the
