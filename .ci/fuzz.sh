@@ -7,7 +7,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${KVMAINT_FUZZ_SECONDS:-20}
-targets="fuzz_page_reader fuzz_parse_number fuzz_dispatch"
+targets="fuzz_page_reader fuzz_parse_number fuzz_dispatch fuzz_name_comparison"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz.sh: clang++ is missing; install it with: apt-get install clang libclang-rt-14-dev" >&2

@@ -1,7 +1,4 @@
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,9 +8,8 @@
 
 #include "check_texts.h"
 #include "commands/commands.h"
-#include "data/byte_vectors.h"
 #include "data/data_files.h"
-#include "data/name_key.h"
+#include "data/name_comparison.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
 #include "exports.h"
@@ -26,135 +22,6 @@
 namespace kvmaint {
 
 namespace {
-
-using UserRecords = RecordCursor<kUserRecordLength>;
-
-// Whether the key's name holds any of a to z.
-bool HoldsLowerCase(const NameKey& key) {
-  U8x16 lower{};
-  for (size_t i = 0; i < key.bytes.size(); i += 16) {
-    lower |= Below(LoadVector<U8x16>(key.bytes.data() + i) - 'a', EveryByte('z' - 'a' + 1));
-  }
-  return AnySet(lower);
-}
-
-// For each name of the user file the last record that holds it, and for each record whose name
-// an earlier one holds the last such one. It keeps no name: the rare one it must compare, where
-// two names' hash bits agree, is read from the user file again.
-class NameIndex {
- public:
-  NameIndex(RecordFile& users, size_t records)
-      : users_(users), index_bits_(static_cast<uint32_t>(std::bit_width(records))) {
-    size_t capacity = 16;
-    while (capacity < 2 * records) {
-      capacity *= 2;
-    }
-    slots_.assign(capacity, 0);
-    slot_mask_ = capacity - 1;
-  }
-
-  // Names are added a few records at a time, as the scan reads them: each record's key is
-  // noted when the scan comes to it, and its slot fetched meanwhile, for the slots of a full
-  // file do not fit the processor's nearest caches; a few records on, the names noted take
-  // their slots, and the rest at Place, which must come before the records move.
-  void Note(const NameKey& key, const uint8_t* record) {
-    noted_[noted_count_++] = {key.Hash(), record, key.length() > 0};
-    __builtin_prefetch(&slots_[static_cast<size_t>(noted_[noted_count_ - 1].hash) & slot_mask_], 1);
-    if (noted_count_ == kMostNoted) {
-      Place();
-    }
-  }
-  void Place() {
-    for (size_t i = 0; i < noted_count_; ++i, ++size_) {
-      if (noted_[i].named) {  // an empty name is held by no one
-        Place(noted_[i].hash, noted_[i].record);
-      }
-    }
-    noted_count_ = 0;
-  }
-
-  size_t size() const { return size_; }
-  // Record `index`'s key, read from the user file now.
-  NameKey key(size_t index) const {
-    UserRecord record;
-    users_.Read(static_cast<int>(index) + 1, record);
-    return KeyOf(
-        {reinterpret_cast<const char*>(record.bytes().data()) + UserRecord::kFullName, 30});
-  }
-  // The record before `index` that holds its name, or -1.
-  int32_t Earlier(size_t index) const {
-    const auto at = std::lower_bound(
-        earlier_.begin(), earlier_.end(), index,
-        [](const std::pair<size_t, int32_t>& repeat, size_t i) { return repeat.first < i; });
-    return at != earlier_.end() && at->first == index ? at->second : -1;
-  }
-  // The last record that holds the name, or -1.
-  int32_t Last(const NameKey& key) const {
-    return static_cast<int32_t>(IndexIn(slots_[Position(key.Hash(), [&key] { return key; })])) - 1;
-  }
-  // The first record of each name that more than one record holds, in order.
-  std::vector<size_t> FirstsOfRepeats() const {
-    std::vector<size_t> firsts;
-    for (const auto& [index, earlier] : earlier_) {
-      if (Earlier(static_cast<size_t>(earlier)) < 0) {
-        firsts.push_back(static_cast<size_t>(earlier));
-      }
-    }
-    std::sort(firsts.begin(), firsts.end());
-    firsts.erase(std::unique(firsts.begin(), firsts.end()), firsts.end());
-    return firsts;
-  }
-
- private:
-  struct Noted {
-    uint64_t hash;
-    const uint8_t* record;
-    bool named;
-  };
-  static constexpr size_t kMostNoted = 16;
-
-  // A slot holds the record index + 1 in its low index_bits_, or 0 for none, and above them
-  // bits of its name's hash: a name is compared only with those whose bits agree with its own.
-  uint32_t IndexIn(uint32_t slot) const { return slot & IndexMask(); }
-  uint32_t IndexMask() const { return static_cast<uint32_t>((uint64_t{1} << index_bits_) - 1); }
-  uint32_t HashBits(uint64_t hash) const {
-    return static_cast<uint32_t>(hash >> 32) & ~IndexMask();
-  }
-
-  // Record size_'s name, of this hash, at `record`. Inline, as Position: called for every
-  // record.
-  [[gnu::always_inline]] void Place(uint64_t hash, const uint8_t* record) {
-    uint32_t& slot = slots_[Position(hash, [record] { return KeyOfRecordName(record); })];
-    if (slot != 0) {
-      earlier_.emplace_back(size_, static_cast<int32_t>(IndexIn(slot)) - 1);
-    }
-    slot = HashBits(hash) | static_cast<uint32_t>(size_ + 1);
-  }
-
-  // Where the slot of the name of this hash is: the one that holds it, or the empty one it
-  // would take. `key` makes the name's key, which only a name of the same hash bits needs.
-  template <typename MakeKey>
-  [[gnu::always_inline]] size_t Position(uint64_t hash, MakeKey key) const {
-    const size_t mask = slot_mask_;
-    const uint32_t bits = HashBits(hash);
-    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
-      const uint32_t slot = slots_[i];
-      if (slot == 0 || ((slot & ~IndexMask()) == bits && this->key(IndexIn(slot) - 1) == key())) {
-        return i;
-      }
-    }
-  }
-
-  RecordFile& users_;
-  uint32_t index_bits_;  // enough for the number of records; a record number is an int
-  size_t size_ = 0;
-  // For each record whose name an earlier one holds, in order, the last such earlier one.
-  std::vector<std::pair<size_t, int32_t>> earlier_;
-  std::vector<uint32_t> slots_;
-  size_t slot_mask_ = 0;
-  std::array<Noted, kMostNoted> noted_{};  // not yet placed
-  size_t noted_count_ = 0;
-};
 
 // " And 12 More", appended piece by piece (see RecordList).
 std::string AndMore(size_t count) {
@@ -312,218 +179,97 @@ void CheckUserFileShape(Report& report, const FileShape& shape) {
   }
 }
 
-std::string_view NameOf(const uint8_t* record) {
-  return {reinterpret_cast<const char*>(record) + UserRecord::kFullName, 30};
+// Hands records 1 to `count` of the file to `take`, in order, as far as the file holds whole
+// records (it may have been cut short meanwhile); answers how many it handed on.
+template <typename Take>
+int64_t ScanRecords(RecordFile& file, int64_t count, Take take) {
+  RecordScanner scanner(file);
+  int64_t n = 0;
+  for (; n < count; ++n) {
+    const uint8_t* record = scanner.Whole(static_cast<int>(n + 1));
+    if (record == nullptr) {
+      break;
+    }
+    take(record);
+  }
+  return n;
 }
 
-// A user-format file read record by record beside the user file. Records past the format's
+// The names of a user-format file beside the user file, read whole. Records past the format's
 // numbering are read too: the game may still hold them. A failure to read is kept, to be told
-// where the report comes to the file, and ends its reading.
-class SideFile {
- public:
-  SideFile(Session& session, const std::string& name, const FileShape& shape) {
-    if (!shape.readable) {
-      return;  // told already, by its shape
-    }
-    try {
-      file_.emplace(session.fs, name, kUserRecordLength, OpenMode::kReadOnly);
-      records_.emplace(*file_, static_cast<int>(std::min<int64_t>(shape.records, INT32_MAX)));
-      reading_ = true;
-    } catch (const Failure& failure) {
-      failure_ = failure;
-    }
-  }
-  // The next record, from the first on, or nullptr where the file has no more (or no more it
-  // can read). Inline: asked for every record.
-  const uint8_t* Next() {
-    if (!reading_) {
-      return nullptr;
-    }
-    try {
-      if (const uint8_t* record = records_->Next().record) {
-        return record;
-      }
-    } catch (const Failure& failure) {
-      failure_ = failure;
-    }
-    reading_ = false;
-    return nullptr;
-  }
-  // Closes the file; whether it was read as far as it was asked, after its failure line where
-  // it was not.
-  bool Finish(Report& report) {
-    if (file_ && !failure_) {
-      try {
-        records_.reset();
-        file_->Close();
-      } catch (const Failure& failure) {
-        failure_ = failure;
-      }
-    }
-    if (failure_) {
-      report.Unreadable(*failure_);
-      return false;
-    }
-    return file_.has_value();
-  }
+// where the report comes to the file.
+struct SideFile {
+  bool read = false;
+  RecordNames names;
+  std::optional<Failure> failure;
 
- private:
-  std::optional<RecordFile> file_;
-  std::optional<UserRecords> records_;
-  bool reading_ = false;
-  std::optional<Failure> failure_;
+  // Whether the file was read, after its failure line where it could not be.
+  bool Finish(Report& report) const {
+    if (failure) {
+      report.Unreadable(*failure);
+    }
+    return read;
+  }
 };
 
-// Yesterday's copy and the backup, read in step with the user file, each record compared with
-// the user record of its number while that is at hand: no name of the user file is kept.
-class SideFiles {
- public:
-  SideFiles(Session& session, const FileShape& yesterday, const FileShape& backup)
-      : yesterday_(session, kPreviousDayFile, yesterday), backup_(session, kBackupFile, backup) {}
+SideFile ReadSideFile(Session& session, const std::string& name, const FileShape& shape) {
+  SideFile side;
+  if (!shape.readable) {
+    return side;  // told already, by its shape
+  }
+  try {
+    RecordFile file(session.fs, name, kUserRecordLength, OpenMode::kReadOnly);
+    const int64_t records = std::min<int64_t>(shape.records, INT32_MAX);
+    side.names.Reserve(static_cast<size_t>(records));
+    ScanRecords(file, records, [&side](const uint8_t* record) { side.names.Add(record); });
+    file.Close();
+    side.read = true;
+  } catch (const Failure& failure) {
+    side.failure = failure;
+  }
+  return side;
+}
 
-  // User record n (from 1), just read, its key, and the user record before it (nullptr for
-  // the first).
-  void Compare(int64_t n, const uint8_t* user, const NameKey& key, const uint8_t* user_before) {
-    if (const uint8_t* then = yesterday_.Next()) {
-      // Another player at the same number, which RESET refuses.
-      if (!SameStoredName(then, user)) {
-        const NameKey then_key = KeyOf(NameOf(then));
-        if (then_key.length() > 0 && key.length() > 0 && !(then_key == key)) {
-          differ_.push_back(static_cast<int>(n));
-        }
-      }
-    }
-    // A backup is mostly the user file with one record more: the same name at the same number,
-    // or at the number before, needs no look into the index.
-    if (const uint8_t* old = backup_.Next()) {
-      if (!SameStoredName(old, user) &&
-          !(user_before != nullptr && SameStoredName(old, user_before))) {
-        LookUpLater(old);
-      }
-    }
-  }
-  // After the user file's last record (`users` of them, the last of which holds `last_name`):
-  // the rest of the backup, and the names looked up in the whole index.
-  void Finish(int64_t users, const std::array<char, 30>& last_name, const NameIndex& index) {
-    int64_t n = users + 1;
-    for (const uint8_t* old = backup_.Next(); old != nullptr; old = backup_.Next(), ++n) {
-      if (!(n == users + 1 && users > 0 &&
-            std::memcmp(NameOf(old).data(), last_name.data(), last_name.size()) == 0)) {
-        LookUpLater(old);
-      }
-    }
-    for (const NameKey& key : look_up_) {
-      if (index.Last(key) < 0) {
-        gone_.push_back(key);
-      }
-    }
-  }
+bool HoldsLowerCase(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
 
-  // Records that hold another player today than yesterday: RESET refuses them.
-  void TellYesterday(Report& report) {
-    if (yesterday_.Finish(report) && !differ_.empty()) {
-      report.Note(std::string(kYesterdayHead) + RecordList(differ_) + std::string(kYesterdayTail));
-    }
-  }
-  // The players of the backup that the user file no longer holds: what RESTORE would bring
-  // back.
-  void TellBackup(Report& report) {
-    if (!backup_.Finish(report) || gone_.empty()) {
-      return;
-    }
-    std::string text = kBackupFile + " " + std::string(kBackupHoldsHead) +
-                       Counted(static_cast<int64_t>(gone_.size()), kPlayersUnit) +
-                       std::string(kBackupHoldsMiddle);
-    const size_t shown = std::min(gone_.size(), kShownNames);
-    for (size_t i = 0; i < shown; ++i) {
-      text += i == 0 ? "" : ", ";
-      text += report.Text(gone_[i].view());
-    }
-    if (gone_.size() > shown) {
-      text += AndMore(gone_.size() - shown);
-    }
-    report.Note(text + std::string(kBackupHoldsTail));
-  }
-  // When the user file could not be read, nothing is compared; failures are still told.
-  void TellFailures(Report& report) {
-    yesterday_.Finish(report);
-    backup_.Finish(report);
-  }
-
- private:
-  void LookUpLater(const uint8_t* old) {
-    const NameKey key = KeyOf(NameOf(old));
-    if (key.length() > 0) {
-      look_up_.push_back(key);
-    }
-  }
-
-  SideFile yesterday_;
-  SideFile backup_;
-  std::vector<int> differ_;
-  std::vector<NameKey> look_up_;  // the backup's names not found near their places
-  std::vector<NameKey> gone_;
-};
-
-// Reads the user file, and the other two beside it: what each record holds wrong, and the index
-// of its names, which the user file, open while it is used, answers. False, after the failure
+// Reads the user file: what each record holds wrong, and its names. False, after the failure
 // line, when the file could not be read to its end.
-bool CheckUserRecords(Report& report, const FileShape& shape, RecordFile& users, NameIndex& names,
-                      SideFiles& side) {
-  constexpr int kTestedTogether = 32;
-  PageLossScanner page(PageKind::kUser);
+bool CheckUserRecords(Session& session, Report& report, const FileShape& shape,
+                      RecordNames& names) {
+  const PageLossScanner page(PageKind::kUser);
   std::vector<int> lower_case;
   std::vector<int> line_ends;
   std::vector<int> empty;
   std::vector<int> unshown;
-  int64_t read = 0;
-  std::array<char, 30> last_name{};
   try {
-    RecordScanner scanner(users);
-    while (read < shape.records) {
-      const RecordScanner::Run run = scanner.From(static_cast<int>(read + 1));
-      if (run.count == 0) {
-        break;  // the file was cut short meanwhile
+    RecordFile file(session.fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
+    const int64_t records = std::min<int64_t>(shape.records, INT32_MAX);
+    names.Reserve(static_cast<size_t>(records));
+    ScanRecords(file, records, [&](const uint8_t* record) {
+      names.Add(record);
+      const int n = static_cast<int>(names.size());
+      const std::string_view name = names.Trimmed(n);
+      if (name.empty()) {
+        empty.push_back(n);
       }
-      const int count = static_cast<int>(std::min<int64_t>(run.count, shape.records - read));
-      bool shown_whole = false;  // the records from the last test of some together on
-      for (int i = 0; i < count; ++i) {
-        const uint8_t* record = run.records + static_cast<size_t>(i) * kUserRecordLength;
-        if (i % kTestedTogether == 0) {
-          // A few records at a time, so that one that loses something costs only a few a
-          // test of their own.
-          shown_whole = page.NoneLose(
-              record, static_cast<size_t>(std::min(kTestedTogether, count - i)), kUserRecordLength);
-        }
-        const int n = static_cast<int>(read) + i + 1;
-        const NameKey key = KeyOfRecordName(record);
-        if (key.length() == 0) {
-          empty.push_back(n);
-        }
-        if (HoldsLowerCase(key)) {
-          lower_case.push_back(n);
-        }
-        const PageLoss loss = shown_whole ? PageLoss{} : page.Of({record, kUserRecordLength});
-        if (loss.line_breaks) {
-          line_ends.push_back(n);
-        }
-        if (loss.cut) {
-          unshown.push_back(n);
-        }
-        names.Note(key, record);
-        side.Compare(n, record, key, i > 0 ? record - kUserRecordLength : run.before);
+      if (HoldsLowerCase(name)) {
+        lower_case.push_back(n);
       }
-      names.Place();
-      read += count;
-      std::memcpy(last_name.data(),
-                  NameOf(run.records + static_cast<size_t>(count - 1) * kUserRecordLength).data(),
-                  last_name.size());
-    }
+      const PageLoss loss = page.Of({record, kUserRecordLength});
+      if (loss.line_breaks) {
+        line_ends.push_back(n);
+      }
+      if (loss.cut) {
+        unshown.push_back(n);
+      }
+    });
+    file.Close();
   } catch (const Failure& failure) {
     report.Unreadable(failure);
     return false;
   }
-  side.Finish(read, last_name, names);
   if (!lower_case.empty()) {
     report.Attention(kUserFile + ": " + std::string(kLowerCaseHead) + RecordList(lower_case) +
                      std::string(kLowerCaseTail));
@@ -545,45 +291,70 @@ bool CheckUserRecords(Report& report, const FileShape& shape, RecordFile& users,
 
 // Every name held by more than one record, in the order of their first: only the first is
 // ever found by name.
-void CheckSameNames(Report& report, const NameIndex& names) {
-  for (size_t first : names.FirstsOfRepeats()) {
-    const NameKey key = names.key(first);
-    std::vector<int> numbers;
-    for (int32_t at = names.Last(key); at >= 0; at = names.Earlier(static_cast<size_t>(at))) {
-      numbers.push_back(at + 1);
+void TellSameNames(Report& report, const RecordNames& users, const NamesBeside& names) {
+  for (const std::vector<int>& numbers : names.same_name) {
+    report.Attention(kUserFile + ": " + std::string(kSameNameHead) +
+                     report.Text(users.Trimmed(numbers.front())) + std::string(kSameNameMiddle) +
+                     RecordList(numbers) + std::string(kSameNameTail) +
+                     std::to_string(numbers.front()) + std::string(kSameNameEnd));
+  }
+}
+
+// The players of the backup that the user file no longer holds: what RESTORE would bring back.
+void TellBackup(Report& report, const RecordNames& backup, const NamesBeside& names) {
+  const std::vector<int>& gone = names.not_in_other;
+  if (gone.empty()) {
+    return;
+  }
+  std::string text = kBackupFile + " " + std::string(kBackupHoldsHead) +
+                     Counted(static_cast<int64_t>(gone.size()), kPlayersUnit) +
+                     std::string(kBackupHoldsMiddle);
+  const size_t shown = std::min(gone.size(), kShownNames);
+  for (size_t i = 0; i < shown; ++i) {
+    text += i == 0 ? "" : ", ";
+    text += report.Text(backup.Trimmed(gone[i]));
+  }
+  if (gone.size() > shown) {
+    text += AndMore(gone.size() - shown);
+  }
+  report.Note(text + std::string(kBackupHoldsTail));
+}
+
+// Records that hold another player today than yesterday: RESET refuses them.
+void TellYesterday(Report& report, const RecordNames& users, const RecordNames& yesterday) {
+  std::vector<int> differ;
+  const int both = static_cast<int>(std::min(users.size(), yesterday.size()));
+  for (int n = 1; n <= both; ++n) {
+    const std::string_view now = users.Trimmed(n);
+    const std::string_view then = yesterday.Trimmed(n);
+    if (!now.empty() && !then.empty() && now != then) {
+      differ.push_back(n);
     }
-    if (numbers.size() < 2) {
-      continue;  // the game wrote the record meanwhile
-    }
-    std::reverse(numbers.begin(), numbers.end());
-    report.Attention(kUserFile + ": " + std::string(kSameNameHead) + report.Text(key.view()) +
-                     std::string(kSameNameMiddle) + RecordList(numbers) +
-                     std::string(kSameNameTail) + std::to_string(numbers.front()) +
-                     std::string(kSameNameEnd));
+  }
+  if (!differ.empty()) {
+    report.Note(std::string(kYesterdayHead) + RecordList(differ) + std::string(kYesterdayTail));
   }
 }
 
 // The user file's records, and beside them yesterday's copy and the backup.
 void CheckRecords(Session& session, Report& report, const FileShape& users,
                   const FileShape& yesterday, const FileShape& backup) {
-  SideFiles side(session, yesterday, backup);
-  if (!users.readable) {
-    side.TellFailures(report);
+  RecordNames user_names;
+  const bool users_read = users.readable && CheckUserRecords(session, report, users, user_names);
+  const SideFile yesterday_file = ReadSideFile(session, kPreviousDayFile, yesterday);
+  const SideFile backup_file = ReadSideFile(session, kBackupFile, backup);
+  if (!users_read) {
+    yesterday_file.Finish(report);
+    backup_file.Finish(report);
     return;
   }
-  try {
-    RecordFile file(session.fs, kUserFile, kUserRecordLength, OpenMode::kReadOnly);
-    NameIndex names(file, static_cast<size_t>(users.records));
-    if (!CheckUserRecords(report, users, file, names, side)) {
-      side.TellFailures(report);
-      return;
-    }
-    CheckSameNames(report, names);
-    side.TellBackup(report);
-    side.TellYesterday(report);
-    file.Close();
-  } catch (const Failure& failure) {
-    report.Unreadable(failure);
+  const NameComparison names = CompareNames(user_names, backup_file.names);
+  TellSameNames(report, user_names, names.first);
+  if (backup_file.Finish(report)) {
+    TellBackup(report, backup_file.names, names.second);
+  }
+  if (yesterday_file.Finish(report)) {
+    TellYesterday(report, user_names, yesterday_file.names);
   }
 }
 
