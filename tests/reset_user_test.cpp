@@ -218,8 +218,8 @@ TEST(ResetUser, RefusesWhenAnotherPlayerTookRecordNWhileTheQuestionWaited) {
   declined.Write(kPreviousDayFile, Bytes(Yesterday()));
   declined.Write(kUserFile, Bytes(today));
   const int after_answer =
-      static_cast<int>(testing::RunInProcess(declined, Words("reset john smith"), "N")
-                           .operations.size()) +
+      static_cast<int>(
+          testing::RunInProcess(declined, Words("reset john smith"), "N").operations.size()) +
       1;
   TempFolder folder;
   folder.Write(kPreviousDayFile, Bytes(Yesterday()));

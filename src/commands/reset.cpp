@@ -49,8 +49,8 @@ UserFileNow LookAtUserFile(Session& session, int16_t n, std::string_view player)
 // ends earlier: said before the question, in the import's words.
 void TellRecordAdded(Console& console, int16_t n, int16_t records) {
   using namespace import_texts;
-  const std::string place = std::string(kRecordHead) + std::to_string(n) +
-                            std::string(kRecordOf) + kUserFile;
+  const std::string place =
+      std::string(kRecordHead) + std::to_string(n) + std::string(kRecordOf) + kUserFile;
   const int empty = n - records - 1;
   if (empty == 0) {
     Tell(console, place + std::string(kAddedAtEnd));
