@@ -178,6 +178,40 @@ TEST(TerminalTest, EveryWayOutGivesTheTerminalBack) {
   }
 }
 
+// Every signal that can be caught and whose default ends the process, sent while a question
+// waits: the terminal is given back as it was, then the run ends by that same signal.
+TEST(TerminalTest, EverySignalThatEndsTheRunGivesTheTerminalBackFirst) {
+  std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGXCPU,   SIGXFSZ, SIGPWR,  SIGIO,   SIGSYS,
+                              SIGTRAP,   SIGABRT, SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    signals.push_back(signal_number);
+  }
+  const termios before = FreshTerminalSettings();
+  TempFolder folder;
+  const std::string users = UserFile(5);
+  folder.Write("KARVELON.DAT", users);
+  TerminalRun::Options options;
+  // A sanitizer's own report of a fault would end the run by an exit of its own.
+  options.environment = {{"ASAN_OPTIONS",
+                          "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                          "handle_sigill=0:handle_abort=0:disable_coredump=1"}};
+  for (int signal_number : signals) {
+    SCOPED_TRACE(std::to_string(signal_number) + " " + strsignal(signal_number));
+    TerminalRun run(folder.path(), {"delete", "player", "3"}, before, options);
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.WaitFor(kDeleteQuestion)) << run.shown();
+    ASSERT_TRUE(run.WaitForKeyMode());
+    ASSERT_EQ(::kill(run.pid(), signal_number), 0) << std::strerror(errno);
+    const int status = run.End();
+    ASSERT_TRUE(WIFSIGNALED(status)) << run.shown();
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_TRUE(SameSettings(run.Settings(), before));
+    EXPECT_TRUE(run.shown().ends_with(kDefaultColorsCode)) << run.shown();
+  }
+  EXPECT_EQ(folder.Read("KARVELON.DAT"), users);
+}
+
 struct ScreenCase {
   const char* what;
   const char* term;

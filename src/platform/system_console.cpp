@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/terminal_codes.h"
@@ -97,10 +98,15 @@ void TakeTerminalAgain() {
   }
 }
 
+// What each handled signal did before the tool handled it, by signal number.
+std::array<struct sigaction, NSIG> g_previous{};
+
 void OnFatalSignal(int signal_number) {
   GiveTerminalBack();
-  // End of the same signal, so that the parent sees the usual status.
-  std::signal(signal_number, SIG_DFL);
+  // End of the same signal, so that the parent sees the usual status: what the signal did before
+  // (its default, or the handler of a runtime that reports a fault), once this handler returns,
+  // or at once for a fault that comes again.
+  sigaction(signal_number, &g_previous[static_cast<size_t>(signal_number)], nullptr);
   std::raise(signal_number);
 }
 
@@ -133,14 +139,35 @@ struct Handler {
   int signal_number;
   void (*handler)(int);
 };
-constexpr std::array<Handler, 6> kHandlers = {{
-    {SIGHUP, OnFatalSignal},
-    {SIGINT, OnFatalSignal},
-    {SIGQUIT, OnFatalSignal},
-    {SIGTERM, OnFatalSignal},
-    {SIGTSTP, OnSuspend},
-    {SIGCONT, OnContinue},
-}};
+
+// Every signal that can be caught and whose default action ends the process gives the terminal
+// back first, then ends the run by the same signal; the stops and the continue keep it in step.
+// SIGPIPE is not among them: it follows the rules of the output (see HoldBackPipeSignal).
+const std::vector<Handler>& Handlers() {
+  static const std::vector<Handler> handlers = [] {
+    std::vector<Handler> table = {
+        {SIGHUP, OnFatalSignal},  {SIGINT, OnFatalSignal},    {SIGQUIT, OnFatalSignal},
+        {SIGTERM, OnFatalSignal}, {SIGUSR1, OnFatalSignal},   {SIGUSR2, OnFatalSignal},
+        {SIGALRM, OnFatalSignal}, {SIGVTALRM, OnFatalSignal}, {SIGPROF, OnFatalSignal},
+        {SIGXCPU, OnFatalSignal}, {SIGXFSZ, OnFatalSignal},   {SIGIO, OnFatalSignal},
+        {SIGSYS, OnFatalSignal},  {SIGTRAP, OnFatalSignal},   {SIGABRT, OnFatalSignal},
+        {SIGSEGV, OnFatalSignal}, {SIGBUS, OnFatalSignal},    {SIGFPE, OnFatalSignal},
+        {SIGILL, OnFatalSignal},  {SIGTSTP, OnSuspend},       {SIGCONT, OnContinue},
+    };
+#ifdef SIGPWR
+    table.push_back({SIGPWR, OnFatalSignal});
+#endif
+#ifdef SIGSTKFLT
+    table.push_back({SIGSTKFLT, OnFatalSignal});
+#endif
+    // The real-time range is only known at run time (the C library keeps a few for itself).
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+      table.push_back({signal_number, OnFatalSignal});
+    }
+    return table;
+  }();
+  return handlers;
+}
 
 // SIGPIPE is held back (blocked) while the console owns standard output, rather than around each
 // write: a listing flushes at every pause, and three signal-mask calls per write cost more than
@@ -443,22 +470,24 @@ class SystemConsole : public Console {
   }
 
   void InstallHandlers() {
-    for (size_t i = 0; i < kHandlers.size(); ++i) {
+    for (const Handler& handler : Handlers()) {
       struct sigaction ours {};
-      ours.sa_handler = kHandlers[i].handler;
+      ours.sa_handler = handler.handler;
       ours.sa_flags = SA_RESTART;
       sigemptyset(&ours.sa_mask);
-      sigaction(kHandlers[i].signal_number, nullptr, &previous_[i]);
+      struct sigaction& previous = g_previous[static_cast<size_t>(handler.signal_number)];
+      sigaction(handler.signal_number, nullptr, &previous);
       // A signal ignored by whoever started the tool (nohup, a background job) stays ignored.
-      if (previous_[i].sa_handler != SIG_IGN) {
-        sigaction(kHandlers[i].signal_number, &ours, nullptr);
+      if (previous.sa_handler != SIG_IGN) {
+        sigaction(handler.signal_number, &ours, nullptr);
       }
     }
   }
 
   void RestoreHandlers() {
-    for (size_t i = 0; i < kHandlers.size(); ++i) {
-      sigaction(kHandlers[i].signal_number, &previous_[i], nullptr);
+    for (const Handler& handler : Handlers()) {
+      sigaction(handler.signal_number, &g_previous[static_cast<size_t>(handler.signal_number)],
+                nullptr);
     }
   }
 
@@ -472,7 +501,6 @@ class SystemConsole : public Console {
   int own_screen_fd_ = -1;
   bool finished_ = false;
   bool took_terminal_ = false;  // the run has set the terminal's mode at least once
-  std::array<struct sigaction, kHandlers.size()> previous_{};
 };
 
 void FinishLiveConsole() {
