@@ -346,13 +346,16 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
   };
   for (const FindingCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    if (c.as_unprivileged && ::geteuid() != 0) {
-      std::printf("skipped \"%s\": only root can run the tool as another user\n", c.what);
-      continue;
-    }
     TempFolder folder;
     MakeCleanFolder(folder);
     c.make(folder);
+    if (c.as_unprivileged) {
+      // Only this case needs another user; the others run wherever the suite does.
+      if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
+        std::printf("skipped \"%s\": %s\n", c.what, why.c_str());
+        continue;
+      }
+    }
     const auto before = State(folder);
     const RunResult result = RunBinary(
         folder.path(), {"check"}, "", {},

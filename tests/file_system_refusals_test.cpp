@@ -142,6 +142,9 @@ TEST(RealFileSystem, AnOrdinaryUserDeletesWithACopyWhereLinksAndOwnersAreRefused
   constexpr mode_t kMode = 04666;
   ASSERT_EQ(::chmod(folder.PathOf("KARVELON.DAT").c_str(), kMode), 0);
   ASSERT_EQ(::chown(folder.path().c_str(), kNobody, kNoGroup), 0) << std::strerror(errno);
+  if (const std::string why = WhyUserCannotRunIn(folder.path(), kNobody); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   const struct stat before = StatOf(folder.PathOf("KARVELON.DAT"));
 
   // What the kernel answers this user, tried beside the tool.

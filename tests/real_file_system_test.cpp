@@ -175,6 +175,9 @@ TEST(ReadOnlyFiles, AFileReplacedByARenameIsNotReplacedWhenItsOwnerMayNotWriteIt
       ASSERT_EQ(::chown(folder.PathOf(name).c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
     }
     ASSERT_EQ(::chmod(folder.PathOf(c.read_only).c_str(), 0444), 0);
+    if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
     const Files before = folder.Snapshot();
     const RunResult result = RunBinary(folder.path(), c.command, "", {}, kUnprivilegedUser);
     EXPECT_EQ(result.status, 1);
@@ -197,6 +200,9 @@ TEST(ReadOnlyFiles, ADeletionChecksTheUserFileAgainAfterItsQuestion) {
   ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
   folder.Write(kUserFile, ThreePlayers());
   ASSERT_EQ(::chown(folder.PathOf(kUserFile).c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+  if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   // A declined run's operations end at the question: the next one comes after the answer.
   const int k =
       static_cast<int>(

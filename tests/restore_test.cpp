@@ -341,6 +341,9 @@ TEST(Restore, AFileTheUserMayNotWriteIsAFailure) {
       ASSERT_EQ(::chown(folder.PathOf(name).c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
     }
     ASSERT_EQ(::chmod(folder.PathOf(read_only).c_str(), 0444), 0);
+    if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
     const Files before = folder.Snapshot();
     const RunResult result = RunBinary(folder.path(), {"restore"}, "Y", {}, kUnprivilegedUser);
     EXPECT_EQ(result.status, 1);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -65,7 +67,89 @@ const bool kPipeSignalIgnored = [] {
   return true;
 }();
 
+// Who ran the suite: a process that is someone else now has dropped to another user.
+const uid_t kSuiteUser = ::geteuid();
+
+// The tool copied, with its folder, where every user may run it; removed when the suite ends.
+class ToolCopy {
+ public:
+  ToolCopy() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kvmaint-tool-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed");
+    }
+    folder_ = pattern;
+    path_ = folder_ + "/kvmaint";
+    namespace fs = std::filesystem;
+    fs::copy_file(KVMAINT_BINARY, path_);
+    fs::permissions(folder_, fs::perms(0755));
+    fs::permissions(path_, fs::perms(0755));
+  }
+  ~ToolCopy() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  ToolCopy(const ToolCopy&) = delete;
+  ToolCopy& operator=(const ToolCopy&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+// Made in the suite's own process (WhyUserCannotRunIn), so that it goes when the suite ends.
+const std::string& ToolForOtherUsers() {
+  static const ToolCopy copy;
+  return copy.path();
+}
+
+bool BecomeUser(uid_t user) {
+  return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
+}
+
 }  // namespace
+
+std::string WhyUserCannotRunIn(const std::string& folder, uid_t user) {
+  if (::geteuid() != 0) {
+    return "only root can run the tool as another user";
+  }
+  const std::string& tool = ToolForOtherUsers();
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    return "fork failed";
+  }
+  if (pid == 0) {
+    if (!BecomeUser(user)) {
+      ::_exit(1);
+    }
+    if (::access(tool.c_str(), X_OK) != 0) {
+      ::_exit(2);
+    }
+    ::_exit(::access(folder.c_str(), X_OK) == 0 ? 0 : 3);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      return "waitpid failed";
+    }
+  }
+  const std::string who = "user " + std::to_string(user);
+  switch (WIFEXITED(status) ? WEXITSTATUS(status) : -1) {
+    case 0:
+      return "";
+    case 1:
+      return "cannot become " + who;
+    case 2:
+      return who + " cannot run " + tool + " (is TMPDIR a private folder?)";
+    case 3:
+      return who + " cannot enter " + folder + " (is TMPDIR a private folder?)";
+    default:
+      return "the check as " + who + " did not end";
+  }
+}
 
 bool RestoreDefaultSignals() {
   sigset_t none;
@@ -77,6 +161,9 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
                     const std::string& input, const std::map<std::string, std::string>& environment,
                     std::optional<uid_t> user) {
   (void)kPipeSignalIgnored;
+  // Another user may not reach the build folder.
+  const bool as_other_user = user.has_value() || ::geteuid() != kSuiteUser;
+  const std::string program = as_other_user ? ToolForOtherUsers() : std::string(KVMAINT_BINARY);
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
@@ -99,7 +186,7 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
     if (::chdir(folder.c_str()) != 0) {
       ::_exit(126);
     }
-    if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0)) {
+    if (user && !BecomeUser(*user)) {
       ::_exit(124);
     }
     for (const auto& [name, value] : environment) {
@@ -108,12 +195,12 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
       }
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KVMAINT_BINARY));
+    argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    ::execv(KVMAINT_BINARY, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);

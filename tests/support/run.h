@@ -32,7 +32,8 @@ RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>&
                        int* operations = nullptr, Editor* editor = nullptr);
 
 // Runs the real binary in the folder with `input` on standard input (a pipe); as the user and
-// group `user` when given (the test must run as root for that).
+// group `user` when given (the test must run as root for that, and ask WhyUserCannotRunIn
+// first). A process that has itself become another user runs the same copy as `user` would.
 RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
                     const std::string& input = {},
                     const std::map<std::string, std::string>& environment = {},
@@ -40,6 +41,12 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
 
 // The user and group that RunBinary can drop to, for the tests of what rights stop.
 inline constexpr uid_t kUnprivilegedUser = 65534;
+
+// Why `user` could not run the tool in `folder`, or empty when it can: the build folder may lie
+// in a folder only root may enter, so another user runs a copy of the tool in a folder of its
+// own, made here once. A test skips with the reason; call this after making the folder and
+// before any child drops to `user`.
+std::string WhyUserCannotRunIn(const std::string& folder, uid_t user = kUnprivilegedUser);
 
 // For a forked child about to exec the tool: SIGPIPE back at its default and no signal
 // blocked, as a shell would start it (the test process itself ignores SIGPIPE). False when
