@@ -103,57 +103,6 @@ TEST(PageLossScannerTest, AgreesWithTheRuleOnEverySixteenBitValue) {
   }
 }
 
-// The test of a whole run says that nothing is lost exactly where no record of the run loses
-// anything, wherever in the run the record that does stands.
-TEST(PageLossScannerTest, RunTestAgreesWithTheRecordsOfTheRun) {
-  const PageLossScanner scanner(PageKind::kUser);
-  constexpr size_t kLength = kUserRecordLength;
-  constexpr size_t kRun = 5;
-  auto none_lose_by_records = [&](const std::vector<uint8_t>& run) {
-    for (size_t i = 0; i < kRun; ++i) {
-      if (scanner.Of({run.data() + i * kLength, kLength})) {
-        return false;
-      }
-    }
-    return true;
-  };
-  const std::vector<uint8_t> plain(kRun * kLength, 0);  // NULs in every text: nothing lost
-  EXPECT_TRUE(scanner.NoneLose(plain.data(), kRun, kLength));
-  EXPECT_TRUE(scanner.NoneLose(plain.data(), 0, kLength));
-  const int kValues[] = {0,    1,     99,    100,    -1,    -9,     -10,   999,   1000,
-                         9999, 10000, -9999, -10000, 32767, -32768, 12345, -12345};
-  const uint8_t kTextBytes[] = {'\r', '\n', 26, 0, 9, 27, 0x0E, 0x8A, 0x9A, 0x1D, 'a'};
-  int losing_runs = 0;
-  for (const FieldSpec& field : PageFields(PageKind::kUser)) {
-    SCOPED_TRACE(field.label);
-    const bool text = field.type == FieldType::kName || field.type == FieldType::kDate;
-    for (size_t at : {size_t{0}, kRun / 2, kRun - 1}) {
-      const size_t place = at * kLength + field.offset;
-      auto expect_agreement = [&](const std::vector<uint8_t>& run, int shown) {
-        const bool expected = none_lose_by_records(run);
-        EXPECT_EQ(scanner.NoneLose(run.data(), kRun, kLength), expected) << shown << " in " << at;
-        losing_runs += expected ? 0 : 1;
-      };
-      if (text) {
-        for (uint8_t byte : kTextBytes) {
-          for (size_t i : {size_t{0}, ValueBytes(field, plain).size() - 1}) {
-            std::vector<uint8_t> run = plain;
-            run[place + i] = byte;
-            expect_agreement(run, byte);
-          }
-        }
-      } else if (field.type != FieldType::kScore) {
-        for (int value : kValues) {
-          std::vector<uint8_t> run = plain;
-          SetBits(run, place, value);
-          expect_agreement(run, value);
-        }
-      }
-    }
-  }
-  EXPECT_GT(losing_runs, 100);  // the table holds runs of both kinds
-}
-
 TEST(PageLossScannerTest, LeavesOutFieldsPastTheStoredBytes) {
   std::vector<uint8_t> list(RecordSize(PageKind::kTopTen), 0);
   const FieldSpec& last = PageFields(PageKind::kTopTen).back();

@@ -89,90 +89,25 @@ TEST(RecordScanner, HandsOnTheSameRecordsAsSingleReadsAcrossBlocks) {
   }
 }
 
-// Runs hand on every whole record once, in order, each with the record before it: within a
-// block, and at a block's start, where the last record of the block before is kept. Past the
-// last whole record no record comes, but the one before still does.
-TEST(RecordScanner, HandsOnRunsOfWholeRecordsWithTheRecordBefore) {
+// Whole hands on every whole record where the block holds it, across blocks, and nothing for
+// a partial last record or past the end.
+TEST(RecordScanner, HandsOnWholeRecordsWhereTheyLie) {
   TempFolder folder;
-  const int per_block = static_cast<int>(RecordScanner::kBlockSize / 308);
-  const int count = per_block * 2 + 5;
-  const std::vector<UserRecord> users = MakeUsers(NumberedPlayers(count));
-  auto record = [&](int n) {
-    return Bytes(std::vector<UserRecord>{users[static_cast<size_t>(n - 1)]});
-  };
-  auto bytes = [](const uint8_t* at) {
-    return std::string(reinterpret_cast<const char*>(at), 308);
-  };
-  for (const std::string tail : {"", "partial"}) {
-    SCOPED_TRACE(tail);
-    folder.Write("F", Bytes(users) + tail);
-    auto fs = MakeRealFileSystem(folder.path());
-    RecordFile file(*fs, "F", kUserRecordLength);
-    RecordScanner scanner(file);
-    std::vector<int> runs;
-    int n = 1;
-    while (true) {
-      const RecordScanner::Run run = scanner.From(n);
-      if (run.count == 0) {
-        ASSERT_NE(run.before, nullptr);
-        EXPECT_EQ(bytes(run.before), record(count));
-        break;
-      }
-      runs.push_back(run.count);
-      if (n == 1) {
-        EXPECT_EQ(run.before, nullptr);
-      } else {
-        ASSERT_NE(run.before, nullptr) << "record " << n;
-        EXPECT_EQ(bytes(run.before), record(n - 1)) << "record " << n;
-      }
-      for (int i = 0; i < run.count; ++i) {
-        ASSERT_EQ(bytes(run.records + i * 308), record(n + i)) << "record " << n + i;
-      }
-      n += run.count;
-    }
-    EXPECT_EQ(n, count + 1);
-    EXPECT_EQ(runs, (std::vector<int>{per_block, per_block, 5}));
-  }
-}
-
-// A cursor steps through the runs to the count it is given, or to the last whole record where
-// the file holds fewer; one step past the end still hands on the last record as the one before.
-TEST(RecordCursor, StepsToTheCountOrTheLastWholeRecord) {
-  TempFolder folder;
-  const int per_block = static_cast<int>(RecordScanner::kBlockSize / 308);
-  const int count = per_block * 2 + 5;
+  const int count = static_cast<int>(RecordScanner::kBlockSize / 308) * 2 + 5;
   const std::vector<UserRecord> users = MakeUsers(NumberedPlayers(count));
   folder.Write("F", Bytes(users) + "partial");
   auto fs = MakeRealFileSystem(folder.path());
-  auto name = [](const uint8_t* record) {
-    return TrimBlanksAndNuls({reinterpret_cast<const char*>(record), 30});
-  };
-  for (int asked : {0, 1, per_block, per_block + 1, count, count + 3}) {
-    SCOPED_TRACE(asked);
-    const int last = std::min(asked, count);
-    RecordFile file(*fs, "F", kUserRecordLength);
-    RecordCursor<kUserRecordLength> records(file, asked);
-    for (int n = 1; n <= last; ++n) {
-      const auto step = records.Next();
-      ASSERT_NE(step.record, nullptr) << n;
-      EXPECT_EQ(name(step.record), "PLAYER " + std::to_string(n));
-      if (n == 1) {
-        EXPECT_EQ(step.before, nullptr);
-      } else {
-        ASSERT_NE(step.before, nullptr) << n;
-        EXPECT_EQ(name(step.before), "PLAYER " + std::to_string(n - 1));
-      }
-    }
-    const auto past = records.Next();
-    EXPECT_EQ(past.record, nullptr);
-    if (last > 0) {
-      ASSERT_NE(past.before, nullptr);
-      EXPECT_EQ(name(past.before), "PLAYER " + std::to_string(last));
-    }
-    const auto further = records.Next();
-    EXPECT_EQ(further.record, nullptr);
-    EXPECT_EQ(further.before, nullptr);
+  RecordFile file(*fs, "F", kUserRecordLength);
+  RecordScanner scanner(file);
+  for (int n = 1; n <= count; ++n) {
+    const uint8_t* whole = scanner.Whole(n);
+    ASSERT_NE(whole, nullptr) << "record " << n;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(whole), 308),
+              Bytes(std::vector<UserRecord>{users[static_cast<size_t>(n - 1)]}))
+        << "record " << n;
   }
+  EXPECT_EQ(scanner.Whole(count + 1), nullptr);
+  EXPECT_EQ(scanner.Whole(count + 2), nullptr);
 }
 
 // Record 4 is a plain JOHN SMITH: where record 2 does not match, the search goes on to it.

@@ -94,73 +94,33 @@ RecordScanner::RecordScanner(RecordFile& file)
     : file_(file),
       length_(static_cast<int64_t>(file.record_length())),
       block_size_(kBlockSize / file.record_length() * file.record_length()),
-      buffer_(new uint8_t[file.record_length() + block_size_]) {}
+      block_(block_size_) {}
 
-void RecordScanner::Fill(int64_t offset) {
-  // Where the record before the new block lies in this one.
-  const int64_t before = offset - length_ - block_offset_;
-  record_in_front_ = before >= 0 && before + length_ <= block_length_;
-  if (record_in_front_) {
-    std::memcpy(buffer_.get(), block() + before, static_cast<size_t>(length_));
+void RecordScanner::Reach(int64_t offset) {
+  if (offset >= block_offset_ && offset + length_ <= block_offset_ + block_length_) {
+    return;
   }
   block_offset_ = offset;
   block_length_ = 0;  // until the read succeeds
-  block_length_ = static_cast<int64_t>(file_.file().ReadAt(offset, block(), block_size_));
+  block_length_ = static_cast<int64_t>(file_.file().ReadAt(offset, block_.data(), block_size_));
 }
 
-RecordScanner::Run RecordScanner::From(int n) {
+const uint8_t* RecordScanner::Whole(int n) {
   const int64_t offset = static_cast<int64_t>(n - 1) * length_;
-  if (offset < block_offset_ || offset + length_ > block_offset_ + block_length_) {
-    Fill(offset);
+  Reach(offset);
+  if (offset + length_ > block_offset_ + block_length_) {
+    return nullptr;
   }
-  // Here record n lies in the block, whole, or the block begins where it does.
-  Run run;
-  const uint8_t* at = block() + (offset - block_offset_);
-  if (offset > block_offset_ || record_in_front_) {
-    run.before = at - length_;
-  }
-  const int64_t whole = (block_offset_ + block_length_ - offset) / length_;
-  if (whole > 0) {
-    run.records = at;
-    run.count = static_cast<int>(whole);
-  }
-  return run;
+  return block_.data() + (offset - block_offset_);
 }
 
 void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
   const int64_t offset = static_cast<int64_t>(n - 1) * length_;
-  if (offset < block_offset_ || offset + length_ > block_offset_ + block_length_) {
-    Fill(offset);
-  }
-  int64_t available = std::clamp<int64_t>(block_offset_ + block_length_ - offset, 0, length_);
-  std::memcpy(buffer.data(), block() + (offset - block_offset_), static_cast<size_t>(available));
+  Reach(offset);
+  const int64_t available = std::clamp<int64_t>(block_offset_ + block_length_ - offset, 0, length_);
+  std::memcpy(buffer.data(), block_.data() + (offset - block_offset_),
+              static_cast<size_t>(available));
 }
-
-namespace {
-
-bool IsBlankOrNul(char c) {
-  return c == ' ' || c == '\0';
-}
-
-// TrimBlanksAndNuls(stored) == key, but a name that differs from the key in its first
-// characters, as nearly every name a scan passes over does, is left before its end is trimmed.
-bool TrimmedNameIs(std::string_view stored, std::string_view key) {
-  if (!key.empty() && (IsBlankOrNul(key.front()) || IsBlankOrNul(key.back()))) {
-    return false;  // no trimmed name begins or ends so
-  }
-  size_t first = 0;
-  while (first < stored.size() && IsBlankOrNul(stored[first])) {
-    ++first;
-  }
-  std::string_view rest = stored.substr(first);
-  if (!rest.starts_with(key)) {
-    return false;
-  }
-  rest.remove_prefix(key.size());
-  return std::all_of(rest.begin(), rest.end(), IsBlankOrNul);
-}
-
-}  // namespace
 
 int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& current) {
   const std::string key = UpperCase(name);
@@ -168,13 +128,15 @@ int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& curr
   RecordScanner scanner(file);
   for (int n = 1; n <= count; ++n) {
     // Names are compared where they lie in the block; only the record that the lookup leaves
-    // in the buffer is copied (the match, or the last one).
+    // in the buffer is copied (the match, or the last one). A record the file holds only in
+    // part is compared as the buffer holds it after the short read.
     const uint8_t* whole = scanner.Whole(n);
     if (whole == nullptr || n == count) {
       scanner.Read(n, current);
       whole = current.bytes().data();
     }
-    if (TrimmedNameIs({reinterpret_cast<const char*>(whole), 30}, key)) {
+    const std::string_view stored(reinterpret_cast<const char*>(whole) + UserRecord::kFullName, 30);
+    if (TrimBlanksAndNuls(stored) == key) {
       if (whole != current.bytes().data()) {
         scanner.Read(n, current);
       }

@@ -1,10 +1,8 @@
 #include "pages/page_fields.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
-#include "data/byte_vectors.h"
 #include "data/records.h"
 #include "data/text_rules.h"
 #include "pages/champion_page.h"
@@ -177,19 +175,7 @@ bool HoldsLineBreakBytes(const FieldSpec& field, std::span<const uint8_t> record
     return false;
   }
   const std::string_view text = TextOf(ValueBytes(field, record));
-  // Most texts hold no control byte at all, which eight bytes at a time tell quickly.
-  constexpr uint64_t kOnes = 0x0101010101010101u;
-  uint64_t below_blank = 0;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    below_blank |= (word - 0x20 * kOnes) & ~word & (0x80 * kOnes);
-  }
-  for (; i < text.size(); ++i) {
-    below_blank |= static_cast<unsigned char>(text[i]) < 0x20 ? 1u : 0u;
-  }
-  return below_blank != 0 && std::any_of(text.begin(), text.end(), IsLineBreakByte);
+  return std::any_of(text.begin(), text.end(), IsLineBreakByte);
 }
 
 std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record) {
@@ -233,15 +219,14 @@ PageLoss LossOnPage(const FieldSpec& field, std::span<const uint8_t> record) {
 }
 
 PageLossScanner::PageLossScanner(PageKind kind, size_t stored_length) {
-  std::vector<std::pair<std::pair<FieldType, int>, WholeRun>> runs;  // by type and width
+  // The run of a type and width, once: a user page has 124 numbers of four kinds.
+  std::vector<std::pair<std::pair<FieldType, int>, Number>> runs;
   for (const FieldSpec& field : PageFields(kind)) {
     if (field.offset >= stored_length) {
       continue;
     }
     if (!IsSixteenBits(field.type)) {
-      const bool text = field.type == FieldType::kName || field.type == FieldType::kDate;
-      const bool never_cut = ValueSize(field.type) <= static_cast<size_t>(field.place.width);
-      (text && never_cut ? texts_ : others_).push_back(&field);
+      others_.push_back(&field);
       continue;
     }
     const std::pair<FieldType, int> kind_of_number{field.type, field.place.width};
@@ -251,99 +236,13 @@ PageLossScanner::PageLossScanner(PageKind kind, size_t stored_length) {
       runs.emplace_back(kind_of_number, FindWholeRun(field));
       found = runs.end() - 1;
     }
-    numbers_.push_back({field.offset, found->second});
-  }
-  std::sort(numbers_.begin(), numbers_.end(),
-            [](const Number& a, const Number& b) { return a.offset < b.offset; });
-  MakeLanes();
-  MakeTextBytes();
-}
-
-namespace {
-
-// The 16-byte steps that cover bytes [begin, end): each starts 16 on from the one before, but
-// the last ends at `end`, overlapping the one before it rather than reaching past the record.
-std::vector<size_t> VectorSteps(size_t begin, size_t end) {
-  std::vector<size_t> steps;
-  if (end - begin < 16) {
-    return steps;
-  }
-  for (size_t at = begin; at < end; at += 16) {
-    steps.push_back(std::min(at, end - 16));
-  }
-  return steps;
-}
-
-}  // namespace
-
-void PageLossScanner::MakeLanes() {
-  // A number every value of which is shown whole needs no test. Lanes start at even offsets,
-  // so a number at an odd one, or one with no value known to be whole, is tested on its own.
-  auto never_cut = [](const Number& number) { return number.run.whole_count > UINT16_MAX; };
-  auto in_lanes = [&](const Number& number) {
-    return number.offset % 2 == 0 && number.run.whole_count > 0 && !never_cut(number);
-  };
-  size_t end = 0;
-  for (const Number& number : numbers_) {
-    if (in_lanes(number)) {
-      end = std::max(end, number.offset + 2);
-    }
-  }
-  const bool lanes_fit = end >= 16;  // else too short for a step
-  for (size_t i = 0; i < numbers_.size(); ++i) {
-    if (!never_cut(numbers_[i]) && !(lanes_fit && in_lanes(numbers_[i]))) {
-      singles_.push_back(i);
-    }
-  }
-  if (!lanes_fit) {
-    return;
-  }
-  for (size_t at : VectorSteps(0, end)) {
-    Lanes lanes{at, {}, {}};
-    lanes.low.fill(INT16_MIN);
-    lanes.high.fill(INT16_MAX);
-    bool any = false;
-    for (const Number& number : numbers_) {
-      if (in_lanes(number) && number.offset >= at && number.offset + 2 <= at + 16) {
-        const size_t lane = (number.offset - at) / 2;
-        lanes.low[lane] = static_cast<int16_t>(number.run.whole_from);
-        lanes.high[lane] = static_cast<int16_t>(static_cast<int16_t>(number.run.whole_from) +
-                                                static_cast<int32_t>(number.run.whole_count) - 1);
-        any = true;
-      }
-    }
-    if (any) {
-      lanes_.push_back(lanes);
-    }
+    Number number = found->second;
+    number.offset = field.offset;
+    numbers_.push_back(number);
   }
 }
 
-void PageLossScanner::MakeTextBytes() {
-  size_t end = 0;
-  for (const FieldSpec* field : texts_) {
-    end = std::max(end, field->offset + ValueSize(field->type));
-  }
-  if (end < 16) {
-    return;  // too short for a step: every text is tested on its own
-  }
-  for (size_t at : VectorSteps(0, end)) {
-    TextBytes bytes{at, {}};
-    bool any = false;
-    for (const FieldSpec* field : texts_) {
-      for (size_t i = field->offset; i < field->offset + ValueSize(field->type); ++i) {
-        if (i >= at && i < at + 16) {
-          bytes.mask[i - at] = 0xFF;
-          any = true;
-        }
-      }
-    }
-    if (any) {
-      text_bytes_.push_back(bytes);
-    }
-  }
-}
-
-PageLossScanner::WholeRun PageLossScanner::FindWholeRun(const FieldSpec& field) {
+PageLossScanner::Number PageLossScanner::FindWholeRun(const FieldSpec& field) {
   std::vector<uint8_t> record(field.offset + 2);
   auto whole = [&](int value) {
     const auto bits = static_cast<uint16_t>(value);
@@ -351,9 +250,9 @@ PageLossScanner::WholeRun PageLossScanner::FindWholeRun(const FieldSpec& field) 
     record[field.offset + 1] = static_cast<uint8_t>(bits >> 8);
     return !LossOnPage(field, record).cut;
   };
-  WholeRun run;
+  Number number{field.offset};
   if (!whole(0)) {
-    return run;
+    return number;
   }
   // Each end by halving: a few questions where asking every value would take thousands.
   int whole_below = 0;
@@ -368,140 +267,21 @@ PageLossScanner::WholeRun PageLossScanner::FindWholeRun(const FieldSpec& field) 
     const int middle = (whole_above + cut_below) / 2;
     (whole(middle) ? whole_above : cut_below) = middle;
   }
-  run.whole_from = static_cast<uint16_t>(whole_above);
-  run.whole_count = static_cast<uint32_t>(cut_above - whole_above);
-  return run;
-}
-
-bool PageLossScanner::Cut(const Number& number, std::span<const uint8_t> record) {
-  const auto value =
-      static_cast<uint16_t>(record[number.offset] | (record[number.offset + 1] << 8));
-  return static_cast<uint16_t>(value - number.run.whole_from) >= number.run.whole_count;
-}
-
-namespace {
-
-// The vector tests for K lane sets or text byte sets together, in one pass over `count`
-// records: the lowest and highest of each lane are kept in registers, and every record is read
-// once for all K.
-template <size_t K, typename Lanes>
-bool LanesHoldOverRun(const Lanes* lanes, const uint8_t* records, size_t count,
-                      size_t record_length) {
-  I16x8 low[K];
-  I16x8 high[K];
-#pragma GCC unroll 4
-  for (size_t k = 0; k < K; ++k) {
-    low[k] = high[k] = LoadVector<I16x8>(records + lanes[k].offset);
-  }
-  for (size_t i = 1; i < count; ++i) {
-    const uint8_t* record = records + i * record_length;
-#pragma GCC unroll 4
-    for (size_t k = 0; k < K; ++k) {
-      const auto value = LoadVector<I16x8>(record + lanes[k].offset);
-      low[k] = Lower(low[k], value);
-      high[k] = Higher(high[k], value);
-    }
-  }
-  I16x8 outside{};
-#pragma GCC unroll 4
-  for (size_t k = 0; k < K; ++k) {
-    outside |= (low[k] < LoadVector<I16x8>(lanes[k].low.data())) |
-               (high[k] > LoadVector<I16x8>(lanes[k].high.data()));
-  }
-  return !AnySet(outside);
-}
-
-// A text byte is a line end exactly where it is a CR, an LF or a Ctrl-Z: the NULs and other
-// control bytes that pad some stored names are not.
-template <size_t K, typename TextBytes>
-bool TextsHoldOverRun(const TextBytes* texts, const uint8_t* records, size_t count,
-                      size_t record_length) {
-  U8x16 masks[K];
-#pragma GCC unroll 4
-  for (size_t k = 0; k < K; ++k) {
-    masks[k] = LoadVector<U8x16>(texts[k].mask.data());
-  }
-  U8x16 breaks{};
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* record = records + i * record_length;
-#pragma GCC unroll 4
-    for (size_t k = 0; k < K; ++k) {
-      const auto value = LoadVector<U8x16>(record + texts[k].offset);
-      // LF and Ctrl-Z differ in one bit only, so one comparison finds both.
-      static_assert((kCtrlZ ^ '\n') == 0x10);
-      breaks |= (Equal(value & EveryByte(0xEF), EveryByte('\n')) | Equal(value, EveryByte('\r'))) &
-                masks[k];
-    }
-  }
-  return !AnySet(breaks);
-}
-
-}  // namespace
-
-bool PageLossScanner::LanesHold(const uint8_t* records, size_t count, size_t record_length) const {
-  // Four sets at a time, where there are as many, then one.
-  size_t i = 0;
-  for (; i + 4 <= lanes_.size(); i += 4) {
-    if (!LanesHoldOverRun<4>(&lanes_[i], records, count, record_length)) {
-      return false;
-    }
-  }
-  for (; i < lanes_.size(); ++i) {
-    if (!LanesHoldOverRun<1>(&lanes_[i], records, count, record_length)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool PageLossScanner::TextsHold(const uint8_t* records, size_t count, size_t record_length) const {
-  size_t i = 0;
-  for (; i + 4 <= text_bytes_.size(); i += 4) {
-    if (!TextsHoldOverRun<4>(&text_bytes_[i], records, count, record_length)) {
-      return false;
-    }
-  }
-  for (; i < text_bytes_.size(); ++i) {
-    if (!TextsHoldOverRun<1>(&text_bytes_[i], records, count, record_length)) {
-      return false;
-    }
-  }
-  return true;
+  number.whole_from = static_cast<uint16_t>(whole_above);
+  number.whole_count = static_cast<uint32_t>(cut_above - whole_above);
+  return number;
 }
 
 PageLoss PageLossScanner::Of(std::span<const uint8_t> record) const {
-  // Nearly every record is told by the vector tests alone; the rest asks the rule as well.
-  // Texts too short for a vector step are asked of the rule.
-  const bool ask_texts = text_bytes_.empty() && !texts_.empty();
-  const PageLoss vectors{!ask_texts && !TextsHold(record.data(), 1, record.size()),
-                         !LanesHold(record.data(), 1, record.size())};
-  if (!ask_texts && others_.empty() && singles_.empty()) {
-    return vectors;
+  PageLoss loss;
+  for (const Number& number : numbers_) {
+    // Little-endian, whatever the host.
+    const auto value =
+        static_cast<uint16_t>(record[number.offset] | (record[number.offset + 1] << 8));
+    loss.cut = loss.cut || static_cast<uint16_t>(value - number.whole_from) >= number.whole_count;
   }
-  return AskTheRule(record, ask_texts, vectors);
-}
-
-bool PageLossScanner::NoneLose(const uint8_t* records, size_t count, size_t record_length) const {
-  if (!others_.empty() || !singles_.empty() || (text_bytes_.empty() && !texts_.empty())) {
-    return false;  // fields that only the rule can tell
-  }
-  return count == 0 ||
-         (LanesHold(records, count, record_length) && TextsHold(records, count, record_length));
-}
-
-PageLoss PageLossScanner::AskTheRule(std::span<const uint8_t> record, bool ask_texts,
-                                     PageLoss vectors) const {
-  PageLoss loss = vectors;
   for (const FieldSpec* field : others_) {
     loss |= LossOnPage(*field, record);
-  }
-  if (ask_texts) {
-    for (const FieldSpec* field : texts_) {
-      loss.line_breaks = loss.line_breaks || HoldsLineBreakBytes(*field, record);
-    }
-  }
-  for (size_t i : singles_) {
-    loss.cut = loss.cut || Cut(numbers_[i], record);
   }
   return loss;
 }

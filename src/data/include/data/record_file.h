@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,98 +79,23 @@ class RecordScanner {
   // Record n must be at or after the last one asked for.
   void Read(int n, std::span<uint8_t> buffer);
   // Record n where it lies in the block, when the file holds all of it; nullptr otherwise (then
-  // Read gives the bytes present). Valid until the next call. Inline: a scan asks once a record.
-  const uint8_t* Whole(int n) {
-    const int64_t offset = static_cast<int64_t>(n - 1) * length_;
-    if (offset < block_offset_ || offset + length_ > block_offset_ + block_length_) {
-      Fill(offset);
-      if (offset + length_ > block_offset_ + block_length_) {
-        return nullptr;
-      }
-    }
-    return block() + (offset - block_offset_);
-  }
-  // The records from n on that the block holds whole, one after another, for a scan that takes
-  // a block's worth at a time; valid until the next call. `before` is record n - 1 where the
-  // block holds it, or where the block before held it whole: it is then kept just in front of
-  // the block; else nullptr. No record is handed on where the file holds no whole record n
-  // (then Read gives the bytes present), but `before` still is.
-  struct Run {
-    const uint8_t* records = nullptr;
-    int count = 0;
-    const uint8_t* before = nullptr;
-  };
-  Run From(int n);
+  // Read gives the bytes present). Valid until the next call.
+  const uint8_t* Whole(int n);
   template <typename Record>
   void Read(int n, Record& record) {
     Read(n, std::span<uint8_t>(record.bytes()));
   }
 
  private:
-  // Reads the block that begins at `offset`.
-  void Fill(int64_t offset);
-  uint8_t* block() const { return buffer_.get() + length_; }
+  // Makes the block hold record n, or begin where it does.
+  void Reach(int64_t offset);
 
   RecordFile& file_;
   int64_t length_;     // of a record
   size_t block_size_;  // whole records only, so that a record never straddles two blocks
-  // One record, then the block: the last record of the block before, where the scan went on
-  // from it, stands in front of the block.
-  std::unique_ptr<uint8_t[]> buffer_;
+  std::vector<uint8_t> block_;
   int64_t block_offset_ = 0;
   int64_t block_length_ = 0;
-  bool record_in_front_ = false;
-};
-
-// Records 1, 2, ... of a file of kLength-byte records one step at a time, through a scanner's
-// runs, as far as `count` or the last whole record the file holds, whichever comes first. Each
-// step hands on record n and record n - 1 where they lie, valid until the next step. A failure
-// to read goes on from Next. The length is a constant, which the step's arithmetic takes
-// better than a member it would read every time.
-template <size_t kLength>
-class RecordCursor {
- public:
-  RecordCursor(RecordFile& file, int count) : scanner_(file), count_(count) {}
-
-  struct Step {
-    const uint8_t* record;  // nullptr past the end
-    const uint8_t* before;  // nullptr for the first, and from two past the end on
-  };
-  // Inline: called for every record.
-  [[gnu::always_inline]] Step Next() {
-    ++n_;
-    const uint8_t* before = current_;
-    if (n_ - first_ < run_.count) {
-      current_ += kLength;
-      return {current_, before};
-    }
-    return NextRun(before);
-  }
-
- private:
-  [[gnu::noinline]] Step NextRun(const uint8_t* before) {
-    current_ = nullptr;
-    if (n_ > count_) {
-      run_.count = 0;
-      return {nullptr, n_ == count_ + 1 ? before : nullptr};
-    }
-    run_ = scanner_.From(n_);
-    first_ = n_;
-    if (run_.count == 0) {
-      count_ = n_ - 1;  // cut short meanwhile: the file ends where it holds whole records
-    } else {
-      run_.count = std::min(run_.count, count_ - n_ + 1);
-      current_ = run_.records;
-    }
-    return {current_, run_.before};
-  }
-
-  RecordScanner scanner_;
-  int count_;
-  int n_ = 0;
-  int first_ = 1;
-  RecordScanner::Run run_;  // records first_, first_ + 1, ...
-  const uint8_t* current_ = nullptr;
 };
 
 // The number of the first record whose trimmed FullName equals the upper-cased name, or 0.

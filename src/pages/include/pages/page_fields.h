@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -61,63 +60,26 @@ struct PageLoss {
 PageLoss LossOnPage(const FieldSpec& field, std::span<const uint8_t> record);
 
 // LossOnPage over every field of a page kind that lies within the first `stored_length` bytes,
-// for many records one after another. A number's text grows with its distance from 0, so the
-// values of one type and width that are shown whole are one run around 0: the rule is asked
-// for its ends once, and a record whose numbers and texts all lie among the values shown whole
-// is told so by a few vector tests.
+// for many records one after another: CHECK asks it of every record of the user file. A
+// number's text grows with its distance from 0, so the values of one type and width that are
+// shown whole are one run around 0: the rule is asked for its ends once, and each number is
+// then one comparison with them.
 class PageLossScanner {
  public:
   explicit PageLossScanner(PageKind kind, size_t stored_length = SIZE_MAX);
   PageLoss Of(std::span<const uint8_t> record) const;
-  // Whether Of finds nothing in any of `count` records of `record_length` bytes lying one after
-  // another: the vector tests of a whole run of a scan at once, on the lowest and highest value
-  // of each number over the run and the line ends of its texts. Where it is false, Of tells
-  // which records lose what.
-  bool NoneLose(const uint8_t* records, size_t count, size_t record_length) const;
 
  private:
-  // The values whole_from, whole_from + 1, ... (in 16 bits) that the rule shows whole.
-  struct WholeRun {
+  // A 16-bit number shown whole from `whole_from` (as 16 bits) for `whole_count` values on.
+  struct Number {
+    size_t offset;
     uint16_t whole_from = 0;
     uint32_t whole_count = 0;
   };
-  struct Number {
-    size_t offset;
-    WholeRun run;
-  };
-  // Eight 16-bit lanes of the record that one vector test checks: a lane's value is shown whole
-  // when it lies from `low` to `high`, as signed numbers, for a run of whole values goes
-  // around 0. A lane that holds no number always is.
-  struct Lanes {
-    size_t offset;
-    std::array<int16_t, 8> low;
-    std::array<int16_t, 8> high;
-  };
-  // Sixteen bytes of the record, and which of them belong to a text, whose CR, LF or Ctrl-Z
-  // bytes are line ends.
-  struct TextBytes {
-    size_t offset;
-    std::array<uint8_t, 16> mask;
-  };
-  static WholeRun FindWholeRun(const FieldSpec& field);
-  static bool Cut(const Number& number, std::span<const uint8_t> record);
-  void MakeLanes();
-  void MakeTextBytes();
-  // Whether every lane, and every text byte, of `count` records one after another holds a
-  // value shown whole, and no line end.
-  bool LanesHold(const uint8_t* records, size_t count, size_t record_length) const;
-  bool TextsHold(const uint8_t* records, size_t count, size_t record_length) const;
-  // What the vector tests found, and what the rule finds in the other fields (and in the texts,
-  // where asked).
-  [[gnu::noinline]] PageLoss AskTheRule(std::span<const uint8_t> record, bool ask_texts,
-                                        PageLoss vectors) const;
+  static Number FindWholeRun(const FieldSpec& field);
 
-  std::vector<const FieldSpec*> texts_;   // names and dates never wider than their fields
-  std::vector<const FieldSpec*> others_;  // the rest but the 16-bit numbers
-  std::vector<Number> numbers_;           // by offset
-  std::vector<Lanes> lanes_;
-  std::vector<size_t> singles_;  // the numbers no lane can test
-  std::vector<TextBytes> text_bytes_;
+  std::vector<Number> numbers_;
+  std::vector<const FieldSpec*> others_;  // texts and scores, asked of the rule
 };
 
 }  // namespace kvmaint
