@@ -174,8 +174,12 @@ bool HoldsLineBreakBytes(const FieldSpec& field, std::span<const uint8_t> record
   if (field.type != FieldType::kName && field.type != FieldType::kDate) {
     return false;
   }
-  const std::string_view text = TextOf(ValueBytes(field, record));
-  return std::any_of(text.begin(), text.end(), IsLineBreakByte);
+  for (char c : TextOf(ValueBytes(field, record))) {
+    if (IsLineBreakByte(c)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record) {
@@ -238,7 +242,9 @@ PageLossScanner::PageLossScanner(PageKind kind, size_t stored_length) {
     }
     Number number = found->second;
     number.offset = field.offset;
-    numbers_.push_back(number);
+    if (number.whole_count <= UINT16_MAX) {  // else every value is shown whole
+      numbers_.push_back(number);
+    }
   }
 }
 
@@ -278,7 +284,9 @@ PageLoss PageLossScanner::Of(std::span<const uint8_t> record) const {
     // Little-endian, whatever the host.
     const auto value =
         static_cast<uint16_t>(record[number.offset] | (record[number.offset + 1] << 8));
-    loss.cut = loss.cut || static_cast<uint16_t>(value - number.whole_from) >= number.whole_count;
+    if (static_cast<uint16_t>(value - number.whole_from) >= number.whole_count) {
+      loss.cut = true;
+    }
   }
   for (const FieldSpec* field : others_) {
     loss |= LossOnPage(*field, record);
