@@ -39,13 +39,6 @@ RecordNames NamesOf(const std::vector<StoredName>& stored) {
   return names;
 }
 
-void RequireSame(const NamesBeside& found, const testing::ExpectedNames& expected) {
-  Require(found.not_in_other == expected.not_in_other,
-          "the records whose name the other file lacks are those a brute force finds");
-  Require(found.same_name == expected.same_name,
-          "the records of one name are those a brute force finds");
-}
-
 // The summary line of RESTORE that begins with `head`.
 std::string LineOf(const std::string& out, std::string_view head) {
   const size_t at = out.find(std::string("\n") + std::string(head));
@@ -74,8 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const testing::ExpectedNames gone = testing::BruteForce(pair.users, pair.backup);
 
   const NameComparison found = CompareNames(NamesOf(pair.backup), NamesOf(pair.users));
-  RequireSame(found.first, back);
-  RequireSame(found.second, gone);
+  Require(found.first_only == back.not_in_other,
+          "the backup's records whose name the user file lacks are those a brute force finds");
+  Require(found.second_only == gone.not_in_other,
+          "the user file's records whose name the backup lacks are those a brute force finds");
+  Require(found.same_name_in_first == back.same_name,
+          "the backup's records of one name are those a brute force finds");
 
   MemoryFileSystem fs;
   fs.Put(kBackupFile, testing::UserFileOf(pair.backup));

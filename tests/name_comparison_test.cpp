@@ -81,11 +81,6 @@ std::string Numbers(const std::vector<int>& numbers) {
   return text;
 }
 
-void ExpectSame(const NamesBeside& found, const ExpectedNames& expected) {
-  EXPECT_EQ(found.not_in_other, expected.not_in_other);
-  EXPECT_EQ(found.same_name, expected.same_name);
-}
-
 TEST(NameComparison, AgreesWithComparingEveryPairOfRecords) {
   std::mt19937 random(23);
   const auto next = [&random](size_t n) { return static_cast<size_t>(random() % n); };
@@ -93,8 +88,11 @@ TEST(NameComparison, AgreesWithComparingEveryPairOfRecords) {
     const NamePair pair = MakeNamePair(next);
     SCOPED_TRACE("OLD " + Shown(pair.backup) + " DAT " + Shown(pair.users));
     const NameComparison found = CompareNames(NamesOf(pair.backup), NamesOf(pair.users));
-    ExpectSame(found.first, BruteForce(pair.backup, pair.users));
-    ExpectSame(found.second, BruteForce(pair.users, pair.backup));
+    const ExpectedNames first = BruteForce(pair.backup, pair.users);
+    const ExpectedNames second = BruteForce(pair.users, pair.backup);
+    EXPECT_EQ(found.first_only, first.not_in_other);
+    EXPECT_EQ(found.second_only, second.not_in_other);
+    EXPECT_EQ(found.same_name_in_first, first.same_name);
     if (::testing::Test::HasFailure()) {
       return;
     }

@@ -195,12 +195,11 @@ int64_t ScanRecords(RecordFile& file, int64_t count, Take take) {
   return n;
 }
 
-// The names of a user-format file beside the user file, read whole. Records past the format's
-// numbering are read too: the game may still hold them. A failure to read is kept, to be told
-// where the report comes to the file.
+// A user-format file beside the user file, read whole, each record handed to `take`. Records
+// past the format's numbering are read too: the game may still hold them. A failure to read is
+// kept, to be told where the report comes to the file.
 struct SideFile {
   bool read = false;
-  RecordNames names;
   std::optional<Failure> failure;
 
   // Whether the file was read, after its failure line where it could not be.
@@ -212,16 +211,16 @@ struct SideFile {
   }
 };
 
-SideFile ReadSideFile(Session& session, const std::string& name, const FileShape& shape) {
+template <typename Take>
+SideFile ReadSideFile(Session& session, const std::string& name, const FileShape& shape,
+                      Take take) {
   SideFile side;
   if (!shape.readable) {
     return side;  // told already, by its shape
   }
   try {
     RecordFile file(session.fs, name, kUserRecordLength, OpenMode::kReadOnly);
-    const int64_t records = std::min<int64_t>(shape.records, INT32_MAX);
-    side.names.Reserve(static_cast<size_t>(records));
-    ScanRecords(file, records, [&side](const uint8_t* record) { side.names.Add(record); });
+    ScanRecords(file, std::min<int64_t>(shape.records, INT32_MAX), take);
     file.Close();
     side.read = true;
   } catch (const Failure& failure) {
@@ -248,9 +247,8 @@ bool CheckUserRecords(Session& session, Report& report, const FileShape& shape,
     const int64_t records = std::min<int64_t>(shape.records, INT32_MAX);
     names.Reserve(static_cast<size_t>(records));
     ScanRecords(file, records, [&](const uint8_t* record) {
-      names.Add(record);
+      const std::string_view name = names.Add(record);
       const int n = static_cast<int>(names.size());
-      const std::string_view name = names.Trimmed(n);
       if (name.empty()) {
         empty.push_back(n);
       }
@@ -291,8 +289,8 @@ bool CheckUserRecords(Session& session, Report& report, const FileShape& shape,
 
 // Every name held by more than one record, in the order of their first: only the first is
 // ever found by name.
-void TellSameNames(Report& report, const RecordNames& users, const NamesBeside& names) {
-  for (const std::vector<int>& numbers : names.same_name) {
+void TellSameNames(Report& report, const RecordNames& users, const NameComparison& names) {
+  for (const std::vector<int>& numbers : names.same_name_in_first) {
     report.Attention(kUserFile + ": " + std::string(kSameNameHead) +
                      report.Text(users.Trimmed(numbers.front())) + std::string(kSameNameMiddle) +
                      RecordList(numbers) + std::string(kSameNameTail) +
@@ -301,8 +299,7 @@ void TellSameNames(Report& report, const RecordNames& users, const NamesBeside& 
 }
 
 // The players of the backup that the user file no longer holds: what RESTORE would bring back.
-void TellBackup(Report& report, const RecordNames& backup, const NamesBeside& names) {
-  const std::vector<int>& gone = names.not_in_other;
+void TellBackup(Report& report, const RecordNames& backup, const std::vector<int>& gone) {
   if (gone.empty()) {
     return;
   }
@@ -320,41 +317,39 @@ void TellBackup(Report& report, const RecordNames& backup, const NamesBeside& na
   report.Note(text + std::string(kBackupHoldsTail));
 }
 
-// Records that hold another player today than yesterday: RESET refuses them.
-void TellYesterday(Report& report, const RecordNames& users, const RecordNames& yesterday) {
-  std::vector<int> differ;
-  const int both = static_cast<int>(std::min(users.size(), yesterday.size()));
-  for (int n = 1; n <= both; ++n) {
-    const std::string_view now = users.Trimmed(n);
-    const std::string_view then = yesterday.Trimmed(n);
-    if (!now.empty() && !then.empty() && now != then) {
-      differ.push_back(n);
-    }
-  }
-  if (!differ.empty()) {
-    report.Note(std::string(kYesterdayHead) + RecordList(differ) + std::string(kYesterdayTail));
-  }
-}
-
 // The user file's records, and beside them yesterday's copy and the backup.
 void CheckRecords(Session& session, Report& report, const FileShape& users,
                   const FileShape& yesterday, const FileShape& backup) {
   RecordNames user_names;
   const bool users_read = users.readable && CheckUserRecords(session, report, users, user_names);
-  const SideFile yesterday_file = ReadSideFile(session, kPreviousDayFile, yesterday);
-  const SideFile backup_file = ReadSideFile(session, kBackupFile, backup);
+  // Records that hold another player today than yesterday: RESET refuses them.
+  std::vector<int> differ;
+  int n = 0;
+  const SideFile yesterday_file =
+      ReadSideFile(session, kPreviousDayFile, yesterday, [&](const uint8_t* record) {
+        if (++n <= static_cast<int>(user_names.size()) && !user_names.Empty(n)) {
+          const RecordNames::Padded then = RecordNames::PaddedOf(record);
+          if (then[0] != '\0' && then != user_names.padded(n)) {
+            differ.push_back(n);
+          }
+        }
+      });
+  RecordNames backup_names;
+  backup_names.Reserve(static_cast<size_t>(std::min<int64_t>(backup.records, INT32_MAX)));
+  const SideFile backup_file = ReadSideFile(
+      session, kBackupFile, backup, [&](const uint8_t* record) { backup_names.Add(record); });
   if (!users_read) {
     yesterday_file.Finish(report);
     backup_file.Finish(report);
     return;
   }
-  const NameComparison names = CompareNames(user_names, backup_file.names);
-  TellSameNames(report, user_names, names.first);
+  const NameComparison names = CompareNames(user_names, backup_names);
+  TellSameNames(report, user_names, names);
   if (backup_file.Finish(report)) {
-    TellBackup(report, backup_file.names, names.second);
+    TellBackup(report, backup_names, names.second_only);
   }
-  if (yesterday_file.Finish(report)) {
-    TellYesterday(report, user_names, yesterday_file.names);
+  if (yesterday_file.Finish(report) && !differ.empty()) {
+    report.Note(std::string(kYesterdayHead) + RecordList(differ) + std::string(kYesterdayTail));
   }
 }
 

@@ -154,8 +154,8 @@ void TellWhatChanges(Console& console, const Comparison& files) {
   TellFile(console, kUserFile, files.user_count, files.user_info);
   WriteLine(console);
   const NameComparison names = CompareNames(files.backup_names, files.user_names);
-  TellNames(console, kBackHead, files.backup_names, names.first.not_in_other);
-  TellNames(console, kGoneHead, files.user_names, names.second.not_in_other);
+  TellNames(console, kBackHead, files.backup_names, names.first_only);
+  TellNames(console, kGoneHead, files.user_names, names.second_only);
   WriteLine(console, std::to_string(files.differing) + std::string(kDiffering));
   WriteLine(console);
   for (std::string_view line : kWarning) {

@@ -2,17 +2,28 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "data/text_rules.h"
 
 namespace kvmaint {
 
-void RecordNames::Add(const uint8_t* record) {
+RecordNames::Padded RecordNames::PaddedOf(const uint8_t* record) {
+  const std::string_view trimmed =
+      TrimBlanksAndNuls({reinterpret_cast<const char*>(record), std::tuple_size_v<Padded>});
+  Padded name{};
+  std::copy(trimmed.begin(), trimmed.end(), name.begin());
+  return name;
+}
+
+std::string_view RecordNames::Add(const uint8_t* record) {
   const std::string_view trimmed =
       TrimBlanksAndNuls({reinterpret_cast<const char*>(record), std::tuple_size_v<Padded>});
   Padded& name = names_.emplace_back();
   std::copy(trimmed.begin(), trimmed.end(), name.begin());
+  return {name.data(), trimmed.size()};
 }
 
 std::string_view RecordNames::Trimmed(int n) const {
@@ -26,56 +37,72 @@ std::string_view RecordNames::Trimmed(int n) const {
 
 namespace {
 
-int Order(const RecordNames::Padded& a, const RecordNames::Padded& b) {
-  return std::memcmp(a.data(), b.data(), a.size());
-}
+using Padded = RecordNames::Padded;
 
-// The record numbers of a file sorted by name; records of one name stay in record order.
-std::vector<int> SortedByName(const RecordNames& names) {
-  std::vector<int> sorted(names.size());
-  std::iota(sorted.begin(), sorted.end(), 1);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [&names](int a, int b) { return Order(names.padded(a), names.padded(b)) < 0; });
-  return sorted;
-}
-
-// One file's names beside the other's, both sorted by name: a walk through the two in step.
-NamesBeside Beside(const RecordNames& names, const std::vector<int>& sorted,
-                   const RecordNames& other, const std::vector<int>& other_sorted) {
-  static const RecordNames::Padded kEmpty{};
-  NamesBeside beside;
-  auto other_at = other_sorted.begin();
-  for (auto at = sorted.begin(); at != sorted.end();) {
-    const RecordNames::Padded& name = names.padded(*at);
-    const auto end =
-        std::find_if(at, sorted.end(), [&](int n) { return Order(names.padded(n), name) != 0; });
-    other_at = std::find_if(other_at, other_sorted.end(),
-                            [&](int n) { return Order(other.padded(n), name) >= 0; });
-    if (Order(name, kEmpty) != 0) {
-      const bool held = other_at != other_sorted.end() && Order(other.padded(*other_at), name) == 0;
-      if (!held) {
-        beside.not_in_other.insert(beside.not_in_other.end(), at, end);
-      }
-      if (end - at > 1) {
-        beside.same_name.emplace_back(at, end);
-      }
-    }
-    at = end;
+// A name's 30 padded bytes, for a hash table: equal names have equal bytes.
+struct PaddedHash {
+  size_t operator()(const Padded* name) const {
+    return std::hash<std::string_view>{}({name->data(), name->size()});
   }
-  std::sort(beside.not_in_other.begin(), beside.not_in_other.end());
-  std::sort(
-      beside.same_name.begin(), beside.same_name.end(),
-      [](const std::vector<int>& a, const std::vector<int>& b) { return a.front() < b.front(); });
-  return beside;
-}
+};
+struct PaddedEqual {
+  bool operator()(const Padded* a, const Padded* b) const {
+    return std::memcmp(a->data(), b->data(), a->size()) == 0;
+  }
+};
+template <typename Value>
+using NameTable = std::unordered_map<const Padded*, Value, PaddedHash, PaddedEqual>;
+
+// How many records of each file hold a name.
+struct Held {
+  int by_first = 0;
+  int by_second = 0;
+};
 
 }  // namespace
 
 NameComparison CompareNames(const RecordNames& first, const RecordNames& second) {
-  const std::vector<int> first_sorted = SortedByName(first);
-  const std::vector<int> second_sorted = SortedByName(second);
-  return {Beside(first, first_sorted, second, second_sorted),
-          Beside(second, second_sorted, first, first_sorted)};
+  NameComparison names;
+  NameTable<Held> held;
+  held.reserve(first.size());
+  std::vector<const Held*> first_held(first.size(), nullptr);  // by record, for the last pass
+  for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
+    if (!first.Empty(n)) {
+      Held& counts = held[&first.padded(n)];
+      ++counts.by_first;
+      first_held[static_cast<size_t>(n - 1)] = &counts;
+    }
+  }
+  for (int n = 1; n <= static_cast<int>(second.size()); ++n) {
+    if (second.Empty(n)) {
+      continue;
+    }
+    const auto found = held.find(&second.padded(n));
+    if (found == held.end()) {
+      names.second_only.push_back(n);
+    } else {
+      ++found->second.by_second;
+    }
+  }
+  NameTable<size_t> groups;  // the names more than one record holds: where in same_name_in_first
+  for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
+    const Held* counts = first_held[static_cast<size_t>(n - 1)];
+    if (counts == nullptr) {
+      continue;
+    }
+    if (counts->by_second == 0) {
+      names.first_only.push_back(n);
+    }
+    if (counts->by_first > 1) {
+      const auto [group, added] =
+          groups.try_emplace(&first.padded(n), names.same_name_in_first.size());
+      if (added) {
+        names.same_name_in_first.emplace_back();
+      }
+      names.same_name_in_first[group->second].push_back(n);
+    }
+  }
+  return names;
 }
 
 }  // namespace kvmaint

@@ -15,36 +15,38 @@ namespace kvmaint {
 class RecordNames {
  public:
   void Reserve(size_t records) { names_.reserve(records); }
-  // The name at the start of a user record (its first 30 bytes).
-  void Add(const uint8_t* record);
+  // The name at the start of a user record (its first 30 bytes); answers it trimmed.
+  std::string_view Add(const uint8_t* record);
   size_t size() const { return names_.size(); }
   // Record n's name (n from 1), trimmed.
   std::string_view Trimmed(int n) const;
+  // Whether record n's name is empty: no trimmed name begins with a NUL.
+  bool Empty(int n) const { return padded(n)[0] == '\0'; }
 
   using Padded = std::array<char, 30>;
   const Padded& padded(int n) const { return names_[static_cast<size_t>(n - 1)]; }
+  // The name at the start of a user record as Add keeps it.
+  static Padded PaddedOf(const uint8_t* record);
 
  private:
   std::vector<Padded> names_;
 };
 
-// What one file's names are, beside another file's. Record numbers from 1, in order; a record
-// with an empty name is in neither list, since no typed name finds it.
-struct NamesBeside {
-  // The records whose name the other file holds in no record: one entry a record, so a name
-  // that two records hold is there twice.
-  std::vector<int> not_in_other;
-  // For each name more than one record holds, those records; in the order of their first.
-  std::vector<std::vector<int>> same_name;
-};
-
+// What two files' names tell of each other. Record numbers from 1, in order; a record with an
+// empty name is in no list, since no typed name finds it.
 struct NameComparison {
-  NamesBeside first;
-  NamesBeside second;
+  // The records of each file whose name the other file holds in no record: one entry a record,
+  // so a name that two records hold is there twice.
+  std::vector<int> first_only;
+  std::vector<int> second_only;
+  // For each name more than one record of the first file holds, those records; in the order
+  // of their first.
+  std::vector<std::vector<int>> same_name_in_first;
 };
 
-// Compares the names of two files byte for byte, by trimmed name: CHECK's notes and RESTORE's
-// summary both come from here, so that the two commands cannot disagree.
+// Compares the names of two files byte for byte, by trimmed name, through a hash table of the
+// first file's names that counts the records of each file holding them: CHECK's notes and
+// RESTORE's summary both come from here, so that the two commands cannot disagree.
 NameComparison CompareNames(const RecordNames& first, const RecordNames& second);
 
 }  // namespace kvmaint
