@@ -267,6 +267,49 @@ TEST(TerminalTest, ClearsTheScreenOnlyOnATerminal) {
   }
 }
 
+// Standard output that fails while the terminal is the tool's: the terminal is given back, its
+// settings and its colours, before the failure line, which a closed pipe does not get.
+TEST(TerminalTest, AFailedOutputGivesTheTerminalBackBeforeItsLine) {
+  struct Case {
+    const char* what;
+    bool closed_pipe;
+    int exit_status;  // -1: ended by SIGPIPE
+    const char* line;
+  };
+  const Case kCases[] = {
+      {"/dev/full", false, 1, "kvmaint: cannot write standard output: No space left on device"},
+      {"a closed pipe", true, -1, ""},
+  };
+  const termios before = FreshTerminalSettings();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write("KARVELON.DAT", UserFile(3));
+    TerminalRun::Options options;
+    if (c.closed_pipe) {
+      options.stdout_closed_pipe = true;
+    } else {
+      options.stdout_file = "/dev/full";
+    }
+    TerminalRun run(folder.path(), {"delete", "player 2"}, before, options);
+    ASSERT_TRUE(run.started());
+    const int status = run.End();
+    if (c.exit_status < 0) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << run.shown();
+      EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << run.shown();
+      EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
+    }
+    EXPECT_TRUE(SameSettings(run.Settings(), before));
+    // The terminal shows the colours set, their reset, then the line (a pty's CR LF).
+    const std::string shown = run.shown();
+    const std::string line = *c.line == '\0' ? "" : std::string(c.line) + "\r\n";
+    EXPECT_TRUE(shown.ends_with(std::string(kDefaultColorsCode) + line)) << shown;
+    EXPECT_EQ(folder.Read("KARVELON.DAT"), UserFile(3));
+  }
+}
+
 struct ColorCase {
   uint8_t attribute;
   const char* code;

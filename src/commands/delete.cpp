@@ -202,7 +202,10 @@ void DeleteUser(Session& session, std::string_view name) {
   Tell(console,
        "Naming " + std::string(kDataBaseName) + ".DAT To " + std::string(kDataBaseName) + ".OLD");
   Tell(console, "Deleting Record.");
-  if (!ReplaceUserFile(session, users_now, n, player)) {
+  OutputFailuresHeld held(console);
+  const bool replaced = ReplaceUserFile(session, users_now, n, player);
+  held.Release();
+  if (!replaced) {
     Tell(console, kUserFile + std::string(kChangedWhileDeleting));
     return;
   }

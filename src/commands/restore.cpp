@@ -230,7 +230,9 @@ void RestoreBackup(Session& session, std::string_view /*argument*/) {
       return;
     }
   }
+  OutputFailuresHeld held(console);
   ExchangeFiles(fs);
+  held.Release();
   WriteLine(console);
   for (std::string_view line : kDone) {
     WriteLine(console, line);

@@ -53,14 +53,13 @@ void RunCommand(const ChosenCommand& command, Session& session) {
   command.run(session, command.argument);
 }
 
-}  // namespace
-
-int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Console& console,
-               Editor& editor) {
+// The run up to its last output: the version line, or the banner and one command. Its exit
+// status; a system failure is told here, a failure of standard output passed on.
+int RunToTheEnd(const std::vector<std::string>& arguments, FileSystem& fs, Console& console,
+                Editor& editor) {
   if (arguments.size() == 1 && arguments[0] == "--version") {
     // A Linux-style line for scripts, not one of the DOS console texts.
     console.Write(std::string("kvmaint ") + kVersion + "\n");
-    console.Flush();
     return 0;
   }
   const ChosenCommand command = ChooseCommand(MakeCommandText(arguments));
@@ -72,21 +71,36 @@ int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Consol
   WriteText(console, kGameTitle);
   WriteLine(console, kBannerTitleTail);
   WriteLine(console, kBannerNotice);
-  int status = 0;
   try {
     RunCommand(command, session);
-    status = session.exit_status;
     session.text_attribute = TextAttribute(7, 0);
+    return session.exit_status;
   } catch (const RunEnded&) {
     // The command has said its last word; the run ends normally.
+    return 0;
   } catch (const RunRefused&) {
-    status = 1;
+    return 1;
   } catch (const Failure& failure) {
     console.WriteError(std::string("kvmaint: ") + failure.what());
-    status = 1;
+    return 1;
   }
-  console.Flush();
-  return status;
+}
+
+}  // namespace
+
+int RunKvmaint(const std::vector<std::string>& arguments, FileSystem& fs, Console& console,
+               Editor& editor) {
+  try {
+    const int status = RunToTheEnd(arguments, fs, console, editor);
+    console.Close();
+    return status;
+  } catch (const OutputFailure& failure) {
+    // The console has given the terminal back already. A reader that has gone hears nothing.
+    if (!failure.reader_gone()) {
+      console.WriteError(std::string("kvmaint: ") + failure.what());
+    }
+    return 1;
+  }
 }
 
 }  // namespace kvmaint

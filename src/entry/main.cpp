@@ -13,12 +13,15 @@
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::unique_ptr<kvmaint::Console> console = kvmaint::MakeSystemConsole();
+  int status = 1;
   try {
     auto fs = kvmaint::MakeCaseFoldingFileSystem(kvmaint::MakeRealFileSystem("."));
     auto editor = kvmaint::MakeSystemEditor(*console);
-    return kvmaint::RunKvmaint(arguments, *fs, *console, *editor);
+    status = kvmaint::RunKvmaint(arguments, *fs, *console, *editor);
   } catch (const std::exception& failure) {
     console->WriteError(std::string("kvmaint: ") + failure.what());
-    return 1;
   }
+  // Gives the terminal back; a run whose standard output lost its reader ends here, by SIGPIPE.
+  console.reset();
+  return status;
 }

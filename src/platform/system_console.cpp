@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_codes.h"
 
@@ -142,7 +143,7 @@ struct Handler {
 
 // Every signal that can be caught and whose default action ends the process gives the terminal
 // back first, then ends the run by the same signal; the stops and the continue keep it in step.
-// SIGPIPE is not among them: it follows the rules of the output (see HoldBackPipeSignal).
+// SIGPIPE is not among them: it follows the rules of the output (see IgnorePipeSignal).
 const std::vector<Handler>& Handlers() {
   static const std::vector<Handler> handlers = [] {
     std::vector<Handler> table = {
@@ -169,39 +170,42 @@ const std::vector<Handler>& Handlers() {
   return handlers;
 }
 
-// SIGPIPE is held back (blocked) while the console owns standard output, rather than around each
-// write: a listing flushes at every pause, and three signal-mask calls per write cost more than
-// the write itself. Released again for an editor and at the end, so that no other program
-// inherits it blocked.
-bool g_pipe_held = false;
-bool g_pipe_blocked_by_caller = false;  // whoever started the tool had it blocked already
+// SIGPIPE is ignored while the console owns standard output: a write into a closed pipe then
+// fails with EPIPE where the tool can act on it (after a switch of files has reached its last
+// step, with the terminal given back), instead of ending the run in the middle of a step. The
+// disposition found is put back for an editor and at the end, since an ignored signal survives
+// exec; a run whose output lost its reader then ends by the signal, as the parent set it up.
+struct sigaction g_pipe_action_found {};
+bool g_pipe_ignored = false;
 
-void HoldPipeSignal() {
-  sigset_t pipe_only;
-  sigset_t old_mask;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  sigprocmask(SIG_BLOCK, &pipe_only, &old_mask);
-  g_pipe_blocked_by_caller = sigismember(&old_mask, SIGPIPE) == 1;
-  g_pipe_held = true;
-}
-
-void ReleasePipeSignal() {
-  if (!g_pipe_held) {
+void IgnorePipeSignal() {
+  if (g_pipe_ignored) {
     return;
   }
-  g_pipe_held = false;
-  if (g_pipe_blocked_by_caller) {
-    return;
-  }
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &g_pipe_action_found);
+  g_pipe_ignored = true;
 }
 
-// Returns false when the reader of `fd` has gone away.
-bool WriteAll(int fd, std::string_view bytes) {
+void RestorePipeSignal() {
+  if (!g_pipe_ignored) {
+    return;
+  }
+  g_pipe_ignored = false;
+  sigaction(SIGPIPE, &g_pipe_action_found, nullptr);
+}
+
+// Whether SIGPIPE, as the run found it, ends a process: at its default and not blocked.
+bool PipeSignalEnds() {
+  sigset_t blocked;
+  return g_pipe_action_found.sa_handler == SIG_DFL &&
+         sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 && sigismember(&blocked, SIGPIPE) == 0;
+}
+
+// 0, or the errno of the write that failed.
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) {
@@ -212,41 +216,15 @@ bool WriteAll(int fd, std::string_view bytes) {
       ::poll(&ready, 1, -1);
       continue;
     }
-    if (n <= 0) {
-      return !(n < 0 && errno == EPIPE);
+    if (n < 0) {
+      return errno;
+    }
+    if (n == 0) {
+      return EIO;  // a device that takes nothing and says no more
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
-}
-
-void TakeBackPipeSignal(const sigset_t& pipe_only) {
-  timespec no_wait{};
-  sigtimedwait(&pipe_only, nullptr, &no_wait);
-}
-
-// Writes all it can; a failure drops the rest, since there is nobody to tell.
-void WriteIgnoringFailure(int fd, std::string_view bytes) {
-  // A closed pipe must not kill the tool: SIGPIPE is held back, and the one a write raised is
-  // taken away again.
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  if (g_pipe_held && !g_pipe_blocked_by_caller) {
-    if (!WriteAll(fd, bytes)) {
-      TakeBackPipeSignal(pipe_only);
-    }
-    return;
-  }
-  sigset_t old_mask;
-  sigset_t pending;
-  sigprocmask(SIG_BLOCK, &pipe_only, &old_mask);
-  sigpending(&pending);
-  bool already_pending = sigismember(&pending, SIGPIPE) == 1;
-  if (!WriteAll(fd, bytes) && !already_pending) {
-    TakeBackPipeSignal(pipe_only);
-  }
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  return 0;
 }
 
 class DescriptorSource : public ByteSource {
@@ -342,7 +320,7 @@ class SystemConsole : public Console {
     buffer_.reserve(kOutputBufferSize);
     g_have_terminal = ::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_user_mode) == 0;
     InstallHandlers();
-    HoldPipeSignal();
+    IgnorePipeSignal();
     if (g_have_terminal) {
       g_key_mode = g_user_mode;
       g_key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
@@ -361,19 +339,53 @@ class SystemConsole : public Console {
   ~SystemConsole() override { Finish(); }
 
   void Write(std::string_view bytes) override {
+    if (ThrowIfFailed()) {
+      return;
+    }
     if (buffer_.size() + bytes.size() > kOutputBufferSize) {
       Flush();
     }
     if (bytes.size() >= kOutputBufferSize) {
-      WriteIgnoringFailure(STDOUT_FILENO, bytes);
-    } else {
+      Put(bytes);
+    } else if (failure_ == 0) {
       buffer_.append(bytes);
     }
   }
 
   void Flush() override {
-    WriteIgnoringFailure(STDOUT_FILENO, buffer_);
+    if (ThrowIfFailed()) {
+      return;
+    }
+    Put(buffer_);
     buffer_.clear();
+  }
+
+  void Close() override {
+    Flush();
+    if (g_screen_fd == STDOUT_FILENO) {
+      // The colours' reset is the last text on the terminal, checked as the rest was.
+      g_screen_fd = -1;
+      Put(kDefaultColorsCode);
+    }
+    EndTerminalUse();
+    if (!closed_) {
+      closed_ = true;
+      // Where the data lands only at the close (a file system over the network), its failure
+      // comes from here. Linux closes the descriptor also when close is interrupted.
+      if (::close(STDOUT_FILENO) != 0 && errno != EINTR) {
+        Fail(errno);
+      }
+    }
+    ThrowIfFailed();
+  }
+
+  void HoldOutputFailures() override { ++held_; }
+
+  void ReleaseOutputFailures() override {
+    if (held_ > 0) {
+      --held_;
+    }
+    ThrowIfFailed();
   }
 
   void TakeTerminal() override {
@@ -408,25 +420,28 @@ class SystemConsole : public Console {
     if (screen == STDOUT_FILENO) {
       Write(codes);  // in order with the text around it
     } else {
-      WriteIgnoringFailure(screen, codes);
+      WriteAll(screen, codes);  // the screen beside the output, whose failure leaves text as it is
     }
     g_screen_fd = screen;
   }
 
   void WriteError(std::string_view line) override {
-    Flush();
-    WriteIgnoringFailure(STDERR_FILENO, std::string(line) + "\n");
+    if (failure_ == 0 && !closed_) {
+      Put(buffer_);
+      buffer_.clear();
+    }
+    WriteAll(STDERR_FILENO, std::string(line) + "\n");
   }
 
   void ReleaseTerminal() override {
     Flush();
     GiveTerminalBack();
     g_taken = 0;
-    ReleasePipeSignal();
+    RestorePipeSignal();
   }
 
   void ReclaimTerminal() override {
-    HoldPipeSignal();
+    IgnorePipeSignal();
     if (took_terminal_) {
       g_taken = 1;
       TakeTerminalAgain();
@@ -442,19 +457,58 @@ class SystemConsole : public Console {
       return;
     }
     finished_ = true;
-    Flush();  // first, so that the colours are reset after the last text on the same terminal
-    ReleasePipeSignal();
-    GiveTerminalBack();
-    g_taken = 0;
-    g_screen_fd = -1;
+    if (failure_ == 0 && !closed_) {
+      Put(buffer_);  // first, so that the colours are reset after the last text
+    }
+    EndTerminalUse();
+    RestorePipeSignal();
     RestoreHandlers();
     if (own_screen_fd_ >= 0) {
       ::close(own_screen_fd_);
     }
     g_live_console = nullptr;
+    if (failure_ == EPIPE && PipeSignalEnds()) {
+      // As cat and grep end when their reader has gone; the shell sees 128 + SIGPIPE.
+      std::raise(SIGPIPE);
+    }
   }
 
  private:
+  // Writes to standard output; a failure is kept, the terminal given back, and thrown unless
+  // held. Nothing is written after one.
+  void Put(std::string_view bytes) {
+    if (failure_ != 0 || closed_) {
+      return;
+    }
+    if (int error = WriteAll(STDOUT_FILENO, bytes); error != 0) {
+      Fail(error);
+    }
+  }
+
+  void Fail(int error) {
+    if (failure_ == 0) {
+      failure_ = error;
+      buffer_.clear();
+      EndTerminalUse();
+    }
+    ThrowIfFailed();
+  }
+
+  // Throws the failure kept, unless held; true when there is one (held), and nothing to write.
+  bool ThrowIfFailed() const {
+    if (failure_ != 0 && held_ == 0) {
+      throw OutputFailure(failure_);
+    }
+    return failure_ != 0;
+  }
+
+  // The terminal as the run found it, its mode and colours; the run takes it no more.
+  void EndTerminalUse() {
+    GiveTerminalBack();
+    g_taken = 0;
+    g_screen_fd = -1;
+  }
+
   // Standard output when it is a terminal, else the controlling terminal; -1 for none.
   int Screen() {
     if (!screen_looked_up_) {
@@ -500,6 +554,9 @@ class SystemConsole : public Console {
   int screen_fd_ = -1;
   int own_screen_fd_ = -1;
   bool finished_ = false;
+  bool closed_ = false;         // standard output, by Close
+  int failure_ = 0;             // the errno of standard output's failure
+  int held_ = 0;                // HoldOutputFailures not yet released
   bool took_terminal_ = false;  // the run has set the terminal's mode at least once
 };
 

@@ -80,6 +80,25 @@ void Tell(Console& console, std::string_view message) {
   WriteLine(console, message);
 }
 
+OutputFailuresHeld::OutputFailuresHeld(Console& console) : console_(console) {
+  console_.HoldOutputFailures();
+}
+
+OutputFailuresHeld::~OutputFailuresHeld() {
+  if (!released_) {
+    try {
+      console_.ReleaseOutputFailures();
+    } catch (...) {
+      // The switch's own failure is on its way; standard output's stays kept in the console.
+    }
+  }
+}
+
+void OutputFailuresHeld::Release() {
+  released_ = true;
+  console_.ReleaseOutputFailures();
+}
+
 std::string LocalTimeText(int64_t seconds) {
   const auto time = static_cast<std::time_t>(seconds);
   std::tm local{};

@@ -11,11 +11,24 @@ class FakeConsole : public Console {
  public:
   explicit FakeConsole(std::string keys = {}) : keys_(std::move(keys)) {}
 
-  void Write(std::string_view bytes) override {
-    out_.append(bytes);
-    transcript_.append(bytes);
+  // Each Write is standard output's write; the one numbered `write` (from 1), and every one
+  // after it, fails with `error`, as the system console's do.
+  void FailFrom(int write, int error) {
+    fail_from_ = write;
+    error_ = error;
   }
-  void Flush() override {}
+
+  void Write(std::string_view bytes) override;
+  void Flush() override { ThrowIfFailed(); }
+  void Close() override {
+    ThrowIfFailed();
+    ++closed_;
+  }
+  void HoldOutputFailures() override { ++held_; }
+  void ReleaseOutputFailures() override {
+    --held_;
+    ThrowIfFailed();
+  }
   std::optional<std::string> ReadKey() override;
   void TakeTerminal() override { ++taken_; }
   void ClearScreen(uint8_t attribute) override { cleared_with_ = attribute; }
@@ -33,6 +46,8 @@ class FakeConsole : public Console {
   size_t keys_left() const { return keys_.size() - next_; }
   int cleared_with() const { return cleared_with_; }
   int taken() const { return taken_; }
+  int writes() const { return writes_; }
+  int closed() const { return closed_; }
 
  private:
   std::string keys_;
@@ -44,6 +59,14 @@ class FakeConsole : public Console {
   int taken_ = 0;
   int released_ = 0;
   int reclaimed_ = 0;
+  int writes_ = 0;
+  int fail_from_ = 0;
+  int error_ = 0;
+  bool failed_ = false;
+  int held_ = 0;
+  int closed_ = 0;
+
+  bool ThrowIfFailed() const;
 };
 
 }  // namespace kvmaint::testing

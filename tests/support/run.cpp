@@ -110,6 +110,10 @@ bool BecomeUser(uid_t user) {
   return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0;
 }
 
+RunResult Run(const OutputTarget& output, const std::string& folder,
+              const std::vector<std::string>& arguments, const std::string& input,
+              const std::map<std::string, std::string>& environment, std::optional<uid_t> user);
+
 }  // namespace
 
 std::string WhyUserCannotRunIn(const std::string& folder, uid_t user) {
@@ -160,6 +164,20 @@ bool RestoreDefaultSignals() {
 RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
                     const std::string& input, const std::map<std::string, std::string>& environment,
                     std::optional<uid_t> user) {
+  return Run(OutputTarget{}, folder, arguments, input, environment, user);
+}
+
+RunResult RunBinaryTo(const OutputTarget& output, const std::string& folder,
+                      const std::vector<std::string>& arguments, const std::string& input,
+                      const std::map<std::string, std::string>& environment) {
+  return Run(output, folder, arguments, input, environment, std::nullopt);
+}
+
+namespace {
+
+RunResult Run(const OutputTarget& output, const std::string& folder,
+              const std::vector<std::string>& arguments, const std::string& input,
+              const std::map<std::string, std::string>& environment, std::optional<uid_t> user) {
   (void)kPipeSignalIgnored;
   // Another user may not reach the build folder.
   const bool as_other_user = user.has_value() || ::geteuid() != kSuiteUser;
@@ -171,16 +189,26 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
       ::pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  if (output.kind == OutputTarget::Kind::kClosedPipe) {
+    // Gone before the binary starts: its every write into the pipe finds no reader.
+    ::close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
   pid_t pid = ::fork();
   if (pid < 0) {
     throw std::runtime_error("fork failed");
   }
   if (pid == 0) {
-    if (!RestoreDefaultSignals()) {
+    if (!RestoreDefaultSignals() ||
+        (output.pipe_signal_ignored && ::signal(SIGPIPE, SIG_IGN) == SIG_ERR)) {
       ::_exit(124);
     }
+    int out = out_pipe[1];
+    if (output.kind == OutputTarget::Kind::kFile) {
+      out = ::open(output.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
     // dup2 clears close-on-exec on the copies; the originals close at exec.
-    if (::dup2(in_pipe[0], 0) < 0 || ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0) {
+    if (out < 0 || ::dup2(in_pipe[0], 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err_pipe[1], 2) < 0) {
       ::_exit(125);
     }
     if (::chdir(folder.c_str()) != 0) {
@@ -213,7 +241,7 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
     ::close(in_fd);
     in_fd = -1;
   }
-  bool out_open = true;
+  bool out_open = out_pipe[0] >= 0;
   bool err_open = true;
   while (out_open || err_open) {
     // A closed stream is left out of the poll (a negative descriptor), so its hang-up does not
@@ -259,7 +287,9 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
   if (in_fd >= 0) {
     ::close(in_fd);
   }
-  ::close(out_pipe[0]);
+  if (out_pipe[0] >= 0) {
+    ::close(out_pipe[0]);
+  }
   ::close(err_pipe[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
@@ -270,6 +300,8 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+
+}  // namespace
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string bytes;

@@ -39,6 +39,21 @@ RunResult RunBinary(const std::string& folder, const std::vector<std::string>& a
                     const std::map<std::string, std::string>& environment = {},
                     std::optional<uid_t> user = std::nullopt);
 
+// Where RunBinaryTo sends the binary's standard output, and how SIGPIPE starts.
+struct OutputTarget {
+  enum class Kind {
+    kPipe,        // a pipe the test reads, as RunBinary
+    kFile,        // `file`, created or emptied
+    kClosedPipe,  // a pipe whose reader has gone before the binary starts
+  };
+  Kind kind = Kind::kPipe;
+  std::string file;
+  bool pipe_signal_ignored = false;  // as a parent that ran `trap '' PIPE` leaves it
+};
+RunResult RunBinaryTo(const OutputTarget& output, const std::string& folder,
+                      const std::vector<std::string>& arguments, const std::string& input = {},
+                      const std::map<std::string, std::string>& environment = {});
+
 // The user and group that RunBinary can drop to, for the tests of what rights stop.
 inline constexpr uid_t kUnprivilegedUser = 65534;
 

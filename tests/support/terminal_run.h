@@ -63,9 +63,10 @@ inline bool SameSettings(const termios& a, const termios& b) {
 class TerminalRun {
  public:
   struct Options {
-    const char* term = "xterm";  // nullptr: TERM unset
-    std::string stdout_file;     // standard output redirected here when not empty
-    bool stdin_at_end = false;   // standard input from /dev/null instead of the terminal
+    const char* term = "xterm";       // nullptr: TERM unset
+    std::string stdout_file;          // standard output redirected here when not empty
+    bool stdout_closed_pipe = false;  // standard output a pipe whose reader has gone
+    bool stdin_at_end = false;        // standard input from /dev/null instead of the terminal
     std::map<std::string, std::string> environment;  // set for the program
   };
 
@@ -183,6 +184,12 @@ class TerminalRun {
     if (!options.stdout_file.empty()) {
       int out = ::open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) {
+        ::_exit(126);
+      }
+    }
+    if (options.stdout_closed_pipe) {
+      int ends[2];
+      if (::pipe(ends) != 0 || ::close(ends[0]) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) {
         ::_exit(126);
       }
     }

@@ -23,4 +23,19 @@ class Failure : public std::runtime_error {
   int error_number_;
 };
 
+// Standard output could not take the run's text: "cannot write standard output: <reason>".
+// Not a Failure, which a command may go on past (CHECK past a file it cannot read): nothing
+// goes on past this one. The entry tells it and exits 1, except for a reader that has gone (a
+// closed pipe), which ends the run without a word, as it ends cat.
+class OutputFailure : public std::runtime_error {
+ public:
+  explicit OutputFailure(int error_number);
+
+  int error_number() const { return error_number_; }
+  bool reader_gone() const;
+
+ private:
+  int error_number_;
+};
+
 }  // namespace kvmaint

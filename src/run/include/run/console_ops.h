@@ -37,4 +37,20 @@ std::string LocalTimeText(int64_t seconds);
 // An empty line, then the message.
 void Tell(Console& console, std::string_view message);
 
+// For a switch of files, which must reach its last step: a failure of standard output found
+// meanwhile waits, and Release throws it after the last step. A switch that fails itself ends
+// the hold with its own failure, the one reported.
+class OutputFailuresHeld {
+ public:
+  explicit OutputFailuresHeld(Console& console);
+  ~OutputFailuresHeld();
+  OutputFailuresHeld(const OutputFailuresHeld&) = delete;
+  OutputFailuresHeld& operator=(const OutputFailuresHeld&) = delete;
+  void Release();
+
+ private:
+  Console& console_;
+  bool released_ = false;
+};
+
 }  // namespace kvmaint
