@@ -2,6 +2,7 @@
 // fails stops the command with one line on standard error and exit status 1; a closed pipe ends
 // the run without a word, by SIGPIPE where the parent left it at its default, as cat ends.
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -99,9 +100,13 @@ Files GameFiles(const Command& command) {
   return files;
 }
 
+// The files, each last changed at one fixed time, so that RESTORE says the same of them in
+// every folder, whenever it was made.
 void Put(const TempFolder& folder, const Files& files) {
+  const timespec kFixed[2] = {{1767225600, 0}, {1767225600, 0}};  // 2026-01-01 00:00 UTC
   for (const auto& [name, bytes] : files) {
     folder.Write(name, bytes);
+    EXPECT_EQ(::utimensat(AT_FDCWD, folder.PathOf(name).c_str(), kFixed, 0), 0);
   }
 }
 
