@@ -13,12 +13,15 @@
 #include "platform/failure.h"
 #include "platform/file_names.h"
 #include "run/console_ops.h"
+#include "typed_player.h"
 
 namespace kvmaint {
 
 namespace {
 
 const std::string kAborted = "Delete Aborted, Nothing Changed.";
+// "<name> Record Not Found."
+constexpr PlayerSearchTexts kSearch{"Searching For: ", "", true, false, " Record Not Found."};
 
 constexpr std::string_view kBackupNote[] = {
     ".OLD Has Been Left For Backup Purposes. If You Have",
@@ -162,19 +165,14 @@ void DeleteUser(Session& session, std::string_view name) {
     return;
   }
   RecordFile users(fs, kUserFile, kUserRecordLength);
-  const TypedName key = MakeTypedName(name, console.UsesUtf8());
-  WriteLine(console);
-  WriteText(console, "Searching For: ");
-  WriteLine(console, ShownName(console, key));
-  const int16_t n = FindUserByTypedName(users, key, session.current_user);
+  const TypedPlayer found = FindTypedPlayer(session, users, name, kSearch);
   users.Close();
+  const int16_t n = found.record;
   if (n == 0) {
-    WriteLine(console);
-    WriteText(console, ShownName(console, key));
-    WriteLine(console, " Record Not Found.");
     Tell(console, kAborted);
     return;
   }
+  const TypedName& key = found.name;
 
   const std::string player(TrimBlanksAndNuls(session.current_user.FullName()));
   WriteLine(console);

@@ -12,21 +12,18 @@
 #include "pages/page_template.h"
 #include "pages/user_page.h"
 #include "run/console_ops.h"
+#include "typed_player.h"
 
 namespace kvmaint {
 
 int16_t FillUserPage(Session& session, std::string_view name) {
-  Console& console = session.console;
   // Exporting only reads the user file, so one that refuses writing is read all the same.
   RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
-  const TypedName key = MakeTypedName(name, console.UsesUtf8());
-  WriteLine(console);
-  WriteText(console, "Searching For: ");
-  WriteLine(console, ShownName(console, key));
-  const int16_t record_number = FindUserByTypedName(users, key, session.current_user);
+  constexpr PlayerSearchTexts kSearch{"Searching For: ", "User Not Found, Aborting Export.", false,
+                                      false, ""};
+  const int16_t record_number = FindTypedPlayer(session, users, name, kSearch).record;
   users.Close();
   if (record_number == 0) {
-    Tell(console, "User Not Found, Aborting Export.");
     return 0;
   }
   session.page.PutPageField(user_page::kRecordNumber, FormatTrimmedNumber(record_number));

@@ -8,12 +8,16 @@
 #include "data/text_rules.h"
 #include "import_texts.h"
 #include "run/console_ops.h"
+#include "typed_player.h"
 
 namespace kvmaint {
 
 namespace {
 
 const std::string kAborted = "Reset Aborted, Nothing Changed.";
+// "User Name: <name> Not Found In Yesterday's File"
+constexpr PlayerSearchTexts kSearch{"Searching For ", "User Name: ", true, true,
+                                    " Not Found In Yesterday's File"};
 
 // The trimmed name now stored at record n of the open user file, when there is one to lose.
 std::optional<std::string> OtherPlayerIn(RecordFile& users, int16_t n, std::string_view player) {
@@ -81,19 +85,13 @@ void ResetUser(Session& session, std::string_view name) {
 
   // Yesterday's copy is only ever read.
   RecordFile yesterday(session.fs, kPreviousDayFile, kUserRecordLength, OpenMode::kReadOnly);
-  const TypedName key = MakeTypedName(name, console.UsesUtf8());
-  WriteLine(console);
-  WriteText(console, "Searching For ");
-  WriteLine(console, ShownName(console, key));
-  const int16_t n = FindUserByTypedName(yesterday, key, session.current_user);
+  const TypedPlayer found = FindTypedPlayer(session, yesterday, name, kSearch);
   yesterday.Close();
+  const int16_t n = found.record;
   if (n == 0) {
-    WriteLine(console);
-    WriteText(console, "User Name: ");
-    WriteText(console, TrimBlanksAndNuls(ShownName(console, key)));
-    WriteLine(console, " Not Found In Yesterday's File");
-    throw RunEnded{};
+    return;
   }
+  const TypedName& key = found.name;
 
   WriteLine(console);
   WriteText(console, "Found Record #" + std::to_string(n) + " Belonging To ");
