@@ -448,7 +448,7 @@ bool FolderBusy(Session& session) {
 
 }  // namespace
 
-void CheckFolder(Session& session, std::string_view /*argument*/) {
+Outcome CheckFolder(Session& session, std::string_view /*argument*/) {
   Console& console = session.console;
   Report report(console);
   Tell(console, kChecking);
@@ -483,8 +483,10 @@ void CheckFolder(Session& session, std::string_view /*argument*/) {
                     std::string(kClosingAttention) + std::to_string(report.notes()) +
                     std::string(kClosingNotes) + std::to_string(report.unreadable()) +
                     std::string(kClosingUnreadable));
-  // Exit status 1 when the report is incomplete, else 2 when something needs the operator.
-  session.exit_status = report.unreadable() > 0 ? 1 : report.attention() > 0 ? 2 : 0;
+  if (report.unreadable() > 0) {
+    return Outcome::kIncomplete;
+  }
+  return report.attention() > 0 ? Outcome::kNeedsAttention : Outcome::kDone;
 }
 
 }  // namespace kvmaint

@@ -149,7 +149,7 @@ bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string
 
 }  // namespace
 
-void DeleteUser(Session& session, std::string_view name) {
+Outcome DeleteUser(Session& session, std::string_view name) {
   Console& console = session.console;
   FileSystem& fs = session.fs;
   Tell(console,
@@ -162,7 +162,7 @@ void DeleteUser(Session& session, std::string_view name) {
     Tell(console,
          kUserFile + std::string(kIsALink) + fs.ReadLink(kUserFile) + std::string(kIsALinkTail));
     Tell(console, kAborted);
-    return;
+    return Outcome::kDone;
   }
   RecordFile users(fs, kUserFile, kUserRecordLength);
   const TypedPlayer found = FindTypedPlayer(session, users, name, kSearch);
@@ -170,7 +170,7 @@ void DeleteUser(Session& session, std::string_view name) {
   const int16_t n = found.record;
   if (n == 0) {
     Tell(console, kAborted);
-    return;
+    return Outcome::kDone;
   }
   const TypedName& key = found.name;
 
@@ -183,7 +183,7 @@ void DeleteUser(Session& session, std::string_view name) {
 
   if (!Ask(console, "Delete Record [Y]es / [N]o")) {
     Tell(console, kAborted);
-    return;
+    return Outcome::kDone;
   }
 
   // The game may have moved the players while the question waited.
@@ -192,7 +192,7 @@ void DeleteUser(Session& session, std::string_view name) {
     Tell(console, "Record #" + std::to_string(n) + " Of " + kUserFile +
                       std::string(kNoLongerBelongs) + Shown(console, player) + ".");
     Tell(console, kAborted);
-    return;
+    return Outcome::kDone;
   }
   // The user file is replaced by a rename, which its own rights do not stop.
   fs.CheckWritable(kUserFile);
@@ -205,7 +205,7 @@ void DeleteUser(Session& session, std::string_view name) {
   held.Release();
   if (!replaced) {
     Tell(console, kUserFile + std::string(kChangedWhileDeleting));
-    return;
+    return Outcome::kDone;
   }
 
   WriteLine(console);
@@ -216,6 +216,7 @@ void DeleteUser(Session& session, std::string_view name) {
   for (std::string_view line : kBackupNote) {
     WriteLine(console, line);
   }
+  return Outcome::kDone;
 }
 
 }  // namespace kvmaint

@@ -107,7 +107,7 @@ CodePagePage InCodePage(Console& console, File& edited, const std::string& name)
 // The page built in session.page goes through the operator's editor and, checked, into its data
 // file; `before` is that file as it was when the page was made. An editor in a UTF-8 locale is
 // given the page in UTF-8, so that it shows the code page's characters as the game does.
-void EditPage(Session& session, PageKind kind, const DataFileState& before) {
+Outcome EditPage(Session& session, PageKind kind, const DataFileState& before) {
   Console& console = session.console;
   PrivateFile page_file;
   // Through the run's own file system, as every other file the tool writes.
@@ -122,7 +122,7 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
     std::unique_ptr<File> edited = folder->Open(page_file.name(), OpenMode::kReadOnly);
     if (FileHolds(*edited, exported)) {
       Tell(console, kNoChanges);
-      return;
+      return Outcome::kDone;
     }
     File* page = edited.get();
     CodePagePage converted;
@@ -139,7 +139,7 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       page_file.Keep();
       Tell(console, std::string(kKeptBusyHead) + page_file.path() + ".");
       Tell(console, kKeptBusyTail);
-      throw RunRefused{};
+      return Outcome::kRefused;
     }
     ImportOutcome outcome = ImportOutcome::kRefused;
     try {
@@ -159,39 +159,40 @@ void EditPage(Session& session, PageKind kind, const DataFileState& before) {
       throw Failure(name + std::string(kKeptHead) + page_file.path());
     }
     if (outcome != ImportOutcome::kRefused) {
-      return;
+      return Outcome::kDone;
     }
     edited->Close();
     UnlockGameFolder(session);
     if (!Ask(console, kEditAgain)) {
       Tell(console, kEditAborted);
-      return;
+      return Outcome::kDone;
     }
   }
+  return Outcome::kDone;
 }
 
 }  // namespace
 
-void EditUser(Session& session, std::string_view name) {
+Outcome EditUser(Session& session, std::string_view name) {
   const DataFileState before = RememberDataFile(session.fs, kUserFile);
   FillUserTemplate(session.page);
   const int16_t record_number = FillUserPage(session, name);
   if (record_number == 0) {
-    return;
+    return Outcome::kDone;
   }
   TellPageNotes(session.console, UserPageNotes(session, record_number));
-  EditPage(session, PageKind::kUser, before);
+  return EditPage(session, PageKind::kUser, before);
 }
 
-void EditChampions(Session& session, std::string_view /*argument*/) {
+Outcome EditChampions(Session& session, std::string_view /*argument*/) {
   const DataFileState before = RememberDataFile(session.fs, kChampionFile);
   FillChampionTemplate(session.page);
   FillChampionPage(session);
   TellPageNotes(session.console, ChampionPageNotes(session));
-  EditPage(session, PageKind::kChampion, before);
+  return EditPage(session, PageKind::kChampion, before);
 }
 
-void EditTopTen(Session& session, std::string_view /*argument*/) {
+Outcome EditTopTen(Session& session, std::string_view /*argument*/) {
   const DataFileState before = RememberDataFile(session.fs, kTopTenFile);
   FillTopTenTemplate(session.page);
   RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileOrReadOnly);
@@ -202,7 +203,7 @@ void EditTopTen(Session& session, std::string_view /*argument*/) {
   const std::vector<std::string> notes = TopTenPageNotes(top_ten, shown);
   top_ten.Close();
   TellPageNotes(session.console, notes);
-  EditPage(session, PageKind::kTopTen, before);
+  return EditPage(session, PageKind::kTopTen, before);
 }
 
 }  // namespace kvmaint

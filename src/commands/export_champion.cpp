@@ -29,13 +29,14 @@ std::vector<std::string> ChampionPageNotes(const Session& session) {
                    std::string(export_texts::kChampionRecord));
 }
 
-void ExportChampions(Session& session, std::string_view /*argument*/) {
+Outcome ExportChampions(Session& session, std::string_view /*argument*/) {
   FillChampionTemplate(session.page);
   FillChampionPage(session);
   Tell(session.console, "Writing Monthly Champion Information To EXPORT.TXT File.");
   WriteExchangeFile(session, champion_page::kLines);
   TellPageNotes(session.console, ChampionPageNotes(session));
   Tell(session.console, "Record Written, Now Use Your ASCII Editor To View Or Edit The File.");
+  return Outcome::kDone;
 }
 
 }  // namespace kvmaint

@@ -40,7 +40,7 @@ void FillTopTenRank(Session& session, RecordFile& top_ten, int rank, TopTenList&
   }
 }
 
-void ExportTopTen(Session& session, std::string_view /*argument*/) {
+Outcome ExportTopTen(Session& session, std::string_view /*argument*/) {
   using namespace top_ten_page;
   FillTopTenTemplate(session.page);
   Tell(session.console, "Reading Top-Ten Champion's Data And Exporting To EXPORT.TXT File.");
@@ -62,6 +62,7 @@ void ExportTopTen(Session& session, std::string_view /*argument*/) {
   writer.Commit();
   TellPageNotes(session.console, notes);
   Tell(session.console, "Record's Written, Now Use Your ASCII Editor To View Or Edit The File.");
+  return Outcome::kDone;
 }
 
 }  // namespace kvmaint

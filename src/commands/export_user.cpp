@@ -36,11 +36,11 @@ std::vector<std::string> UserPageNotes(const Session& session, int16_t record_nu
                    std::string(export_texts::kRecordHead) + FormatTrimmedNumber(record_number));
 }
 
-void ExportUser(Session& session, std::string_view name) {
+Outcome ExportUser(Session& session, std::string_view name) {
   FillUserTemplate(session.page);
   const int16_t record_number = FillUserPage(session, name);
   if (record_number == 0) {
-    return;
+    return Outcome::kDone;
   }
   Console& console = session.console;
   WriteLine(console);
@@ -50,6 +50,7 @@ void ExportUser(Session& session, std::string_view name) {
   WriteExchangeFile(session, user_page::kLines);
   TellPageNotes(console, UserPageNotes(session, record_number));
   Tell(console, "Record Written, Now Use Your ASCII Editor To View Or Edit The File.");
+  return Outcome::kDone;
 }
 
 }  // namespace kvmaint

@@ -50,21 +50,22 @@ ImportOutcome ImportPage(Session& session, PageKind kind, const ImportOptions& o
   return ImportOutcome::kRefused;
 }
 
-void ImportExchangeFile(Session& session, std::string_view /*argument*/) {
+Outcome ImportExchangeFile(Session& session, std::string_view /*argument*/) {
   Console& console = session.console;
   if (!FileExists(session.fs, kExchangeFile)) {
     Tell(console, "EXPORT.TXT File Not Found...");
-    return;
+    return Outcome::kDone;
   }
   Tell(console, "Reading In EXPORT.TXT File.");
   std::unique_ptr<File> file = session.fs.Open(kExchangeFile, OpenMode::kReadOnly);
   PageRead read = ReadExchangePage(*file, session.page, kExchangeFile);
   if (!read.kind) {
     Tell(console, read.refusal);
-    return;
+    return Outcome::kDone;
   }
   file->Close();
   ImportPage(session, *read.kind);
+  return Outcome::kDone;
 }
 
 }  // namespace kvmaint

@@ -69,7 +69,7 @@ class PageRows {
 
 }  // namespace
 
-void ListUsers(Session& session, std::string_view /*argument*/) {
+Outcome ListUsers(Session& session, std::string_view /*argument*/) {
   Console& console = session.console;
   // The listing only reads, so a user file that refuses writing is listed all the same.
   RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
@@ -97,13 +97,14 @@ void ListUsers(Session& session, std::string_view /*argument*/) {
       WriteLine(console, "Press SPACE BAR To Continue Or ESCape To Abort");
       if (!WaitForSpaceOrEscape(console)) {
         users.Close();
-        return;
+        return Outcome::kDone;
       }
       WriteHeader(console);
     }
   }
   rows.WriteTo(console);
   users.Close();
+  return Outcome::kDone;
 }
 
 }  // namespace kvmaint

@@ -72,7 +72,7 @@ void TellOtherPlayer(Console& console, int16_t n, const std::string& other) {
 
 }  // namespace
 
-void ResetUser(Session& session, std::string_view name) {
+Outcome ResetUser(Session& session, std::string_view name) {
   Console& console = session.console;
   RefuseIfNotARegularFile(session.fs, kPreviousDayFile);
   RefuseIfNotARegularFile(session.fs, kUserFile);
@@ -80,7 +80,7 @@ void ResetUser(Session& session, std::string_view name) {
     WriteLine(console);
     WriteLine(console, "Yesterday's " + std::string(kDataBaseName) + ".$$$ Backup File Not Found.");
     Tell(console, "Resetting Not Possible, Reset Aborted");
-    return;
+    return Outcome::kDone;
   }
 
   // Yesterday's copy is only ever read.
@@ -89,7 +89,7 @@ void ResetUser(Session& session, std::string_view name) {
   yesterday.Close();
   const int16_t n = found.record;
   if (n == 0) {
-    return;
+    return Outcome::kDone;
   }
   const TypedName& key = found.name;
 
@@ -102,7 +102,7 @@ void ResetUser(Session& session, std::string_view name) {
   const UserFileNow now = LookAtUserFile(session, n, player);
   if (now.other_player) {
     TellOtherPlayer(console, n, *now.other_player);
-    return;
+    return Outcome::kDone;
   }
   if (n > now.records) {
     TellRecordAdded(console, n, now.records);
@@ -110,7 +110,7 @@ void ResetUser(Session& session, std::string_view name) {
 
   if (!Ask(console, "Reset Record To Yesterday's Values [Y]es / [N]o")) {
     Tell(console, kAborted);
-    return;
+    return Outcome::kDone;
   }
   RecordFile copy(session.fs, kPreviousDayFile, kUserRecordLength, OpenMode::kReadOnly);
   RecordFile users(session.fs, kUserFile, kUserRecordLength);
@@ -118,7 +118,7 @@ void ResetUser(Session& session, std::string_view name) {
   // let the reset overwrite another player.
   if (std::optional<std::string> other = OtherPlayerIn(users, n, player)) {
     TellOtherPlayer(console, n, *other);
-    return;
+    return Outcome::kDone;
   }
   copy.Read(n, session.current_user);
   users.Write(n, session.current_user);
@@ -128,6 +128,7 @@ void ResetUser(Session& session, std::string_view name) {
   WriteLine(console);
   WriteText(console, ShownName(console, key));
   WriteLine(console, "'s Record Has Been Reset To Previous Day.");
+  return Outcome::kDone;
 }
 
 }  // namespace kvmaint

@@ -199,7 +199,7 @@ void ExchangeFiles(FileSystem& fs) {
 
 }  // namespace
 
-void RestoreBackup(Session& session, std::string_view /*argument*/) {
+Outcome RestoreBackup(Session& session, std::string_view /*argument*/) {
   Console& console = session.console;
   FileSystem& fs = session.fs;
   // First, since a restore killed between its renames leaves no KARVELON.OLD, only this.
@@ -210,7 +210,7 @@ void RestoreBackup(Session& session, std::string_view /*argument*/) {
     if (std::optional<std::string> refusal = Refusal(fs, name, missing)) {
       Tell(console, *refusal);
       Tell(console, kAborted);
-      return;
+      return Outcome::kDone;
     }
   }
   // Both names are replaced by a rename: each must be writable by the one who runs the tool.
@@ -221,13 +221,13 @@ void RestoreBackup(Session& session, std::string_view /*argument*/) {
   TellWhatChanges(console, files);
   if (!Ask(console, kQuestion)) {
     Tell(console, kAborted);
-    return;
+    return Outcome::kDone;
   }
   for (auto [name, shown] :
        {std::pair{kBackupFile, files.backup_info}, {kUserFile, files.user_info}}) {
     if (!Unchanged(fs, name, shown)) {
       Tell(console, name + std::string(kChangedMeanwhile));
-      return;
+      return Outcome::kDone;
     }
   }
   OutputFailuresHeld held(console);
@@ -237,6 +237,7 @@ void RestoreBackup(Session& session, std::string_view /*argument*/) {
   for (std::string_view line : kDone) {
     WriteLine(console, line);
   }
+  return Outcome::kDone;
 }
 
 }  // namespace kvmaint

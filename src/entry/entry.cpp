@@ -41,16 +41,16 @@ void ShowUsage(Console& console) {
   }
 }
 
-void RunCommand(const ChosenCommand& command, Session& session) {
+Outcome RunCommand(const ChosenCommand& command, Session& session) {
   if (command.lock == FolderLockUse::kAtStart && !LockGameFolder(session)) {
     Tell(session.console, kFolderBusyTail);
-    throw RunRefused{};
+    return Outcome::kRefused;
   }
   if (command.run == nullptr) {
     ShowUsage(session.console);
-    return;
+    return Outcome::kDone;
   }
-  command.run(session, command.argument);
+  return command.run(session, command.argument);
 }
 
 // The run up to its last output: the version line, or the banner and one command. Its exit
@@ -72,14 +72,9 @@ int RunToTheEnd(const std::vector<std::string>& arguments, FileSystem& fs, Conso
   WriteLine(console, kBannerTitleTail);
   WriteLine(console, kBannerNotice);
   try {
-    RunCommand(command, session);
+    const Outcome outcome = RunCommand(command, session);
     session.text_attribute = TextAttribute(7, 0);
-    return session.exit_status;
-  } catch (const RunEnded&) {
-    // The command has said its last word; the run ends normally.
-    return 0;
-  } catch (const RunRefused&) {
-    return 1;
+    return ExitStatus(outcome);
   } catch (const Failure& failure) {
     console.WriteError(std::string("kvmaint: ") + failure.what());
     return 1;

@@ -23,15 +23,6 @@ struct Session {
   uint8_t text_attribute = 0x07;
   // Whether this run holds the folder's lock (see LockGameFolder).
   bool holds_folder_lock = false;
-  // The run's exit status when its command ends with one of its own (CHECK's findings).
-  int exit_status = 0;
 };
-
-// Thrown by a command that ends the whole run at once (the reset, when the name is missing).
-struct RunEnded {};
-
-// Thrown by a command that refuses with exit status 1 (another run holds the folder), once it
-// has told the operator why.
-struct RunRefused {};
 
 }  // namespace kvmaint
