@@ -31,25 +31,16 @@ class UserRecord : public RecordBytes<308> {
 
   std::string_view FullName() const { return TextAt(kFullName, 30); }
   void SetFullName(std::string_view text) { SetTextAt(kFullName, 30, text); }
-  int16_t DailyScore(int day) const { return Int16At(DayOffset(kDailyScore, day)); }
   void SetDailyScore(int day, int16_t v) { SetInt16At(DayOffset(kDailyScore, day), v); }
   int16_t MonthlyWins() const { return Int16At(kMonthlyWins); }
   void SetMonthlyWins(int16_t v) { SetInt16At(kMonthlyWins, v); }
-  int16_t MonthlyLosses() const { return Int16At(kMonthlyLosses); }
   void SetMonthlyLosses(int16_t v) { SetInt16At(kMonthlyLosses, v); }
-  int16_t DaysPlayed() const { return Int16At(kDaysPlayed); }
   void SetDaysPlayed(int16_t v) { SetInt16At(kDaysPlayed, v); }
-  int16_t WinsForMonth() const { return Int16At(kWinsForMonth); }
   void SetWinsForMonth(int16_t v) { SetInt16At(kWinsForMonth, v); }
-  int16_t HandsAllowed(int day) const { return Int16At(DayOffset(kHandsAllowed, day)); }
   void SetHandsAllowed(int day, int16_t v) { SetInt16At(DayOffset(kHandsAllowed, day), v); }
-  int16_t HandsPlayed(int day) const { return Int16At(DayOffset(kHandsPlayed, day)); }
   void SetHandsPlayed(int day, int16_t v) { SetInt16At(DayOffset(kHandsPlayed, day), v); }
-  std::string_view LastPlayDate() const { return TextAt(kLastPlayDate, 10); }
   void SetLastPlayDate(std::string_view text) { SetTextAt(kLastPlayDate, 10, text); }
-  int16_t PlayedToday(int day) const { return Int16At(DayOffset(kPlayedToday, day)); }
   void SetPlayedToday(int day, int16_t v) { SetInt16At(DayOffset(kPlayedToday, day), v); }
-  int16_t ExtraDaysPlayedToday() const { return Int16At(kExtraDaysPlayedToday); }
   void SetExtraDaysPlayedToday(int16_t v) { SetInt16At(kExtraDaysPlayedToday, v); }
 };
 
@@ -68,28 +59,15 @@ class ChampionRecord : public RecordBytes<1164> {
 
   static size_t Index(int day) { return static_cast<size_t>(day); }
 
-  std::string_view LastMonthChampionName() const { return TextAt(kLastMonthChampionName, 30); }
   void SetLastMonthChampionName(std::string_view t) { SetTextAt(kLastMonthChampionName, 30, t); }
-  int16_t LastMonthChampionScore() const { return Int16At(kLastMonthChampionScore); }
   void SetLastMonthChampionScore(int16_t v) { SetInt16At(kLastMonthChampionScore, v); }
-  std::string_view AllTimeChampionName() const { return TextAt(kAllTimeChampionName, 30); }
   void SetAllTimeChampionName(std::string_view t) { SetTextAt(kAllTimeChampionName, 30, t); }
-  int16_t AllTimeChampionScore() const { return Int16At(kAllTimeChampionScore); }
   void SetAllTimeChampionScore(int16_t v) { SetInt16At(kAllTimeChampionScore, v); }
-  int16_t DailyChampionRecordNumber(int day) const {
-    return Int16At(kDailyChampionRecordNumber + 2 * Index(day));
-  }
   void SetDailyChampionRecordNumber(int day, int16_t v) {
     SetInt16At(kDailyChampionRecordNumber + 2 * Index(day), v);
   }
-  std::string_view DailyChampionName(int day) const {
-    return TextAt(kDailyChampionName + 30 * Index(day), 30);
-  }
   void SetDailyChampionName(int day, std::string_view t) {
     SetTextAt(kDailyChampionName + 30 * Index(day), 30, t);
-  }
-  int16_t DailyChampionScore(int day) const {
-    return Int16At(kDailyChampionScore + 2 * Index(day));
   }
   void SetDailyChampionScore(int day, int16_t v) {
     SetInt16At(kDailyChampionScore + 2 * Index(day), v);
