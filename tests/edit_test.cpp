@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "data/data_file_state.h"
@@ -441,6 +442,85 @@ TEST(EditTest, AppliesTheEditedPageAsImportWould) {
     imported.files.erase("EXPORT.TXT");
     EXPECT_EQ(files, imported.files);
     EXPECT_TRUE(bench.tmp().Snapshot().empty());
+  }
+}
+
+// 3a. A page that changes only the name renames the player: the bytes the page does not show
+// and the values it shows cut stay. A page that changes more, or another player's page, is
+// another player, built from the page alone, and the line before the question says so.
+TEST(EditTest, RenamesAPlayerWhenOnlyTheNameChangesOnThePageAsImportDoes) {
+  UserRecord john = MakePlayer("JOHN SMITH", 2);  // ReservedWord and the day-0 score set
+  john.SetHandsPlayed(1, 100);                    // shown cut, as 10
+  john.SetHandsAllowed(0, 9);
+  std::map<std::string, std::string> files = GameFiles();
+  files["KARVELON.DAT"] = Bytes(
+      std::vector<UserRecord>{MakePlayer("MARY JONES", 1), john, MakePlayer("ANNA BROWN", 3)});
+  // ANNA BROWN's page, put at JOHN SMITH's record.
+  Reference anna = RunOnCopy({"export", "anna", "brown"}, {}, files);
+  std::string anna_page = anna.files.at("EXPORT.TXT");
+  anna_page.replace(9 * 80 + 32, 1, "2");
+
+  // Built from the page alone: the unseen bytes zero.
+  auto from_page = [](UserRecord record) {
+    record.bytes()[UserRecord::kReservedWord] = 0;
+    record.bytes()[UserRecord::kReservedWord + 1] = 0;
+    record.SetDailyScore(0, 0);
+    record.SetHandsAllowed(0, 0);
+    record.SetHandsPlayed(0, 0);
+    record.SetPlayedToday(0, 0);
+    return record;
+  };
+  UserRecord renamed = john;
+  renamed.SetFullName("JOHN SMYTH");
+  UserRecord renamed_and_changed = from_page(renamed);
+  renamed_and_changed.SetMonthlyWins(42);
+  renamed_and_changed.SetHandsPlayed(1, 10);  // as the page shows it
+
+  constexpr char kCleared[] = "\r\nFields The Page Does Not Show Are Cleared.\r\n";
+  struct Case {
+    const char* what;
+    std::string work;
+    std::string told;
+    bool cleared;
+    UserRecord written;
+  };
+  const Case kCases[] = {
+      {"the name alone", "set:11:33:JOHN_SMYTH",
+       "\r\nFULL NAME Changes From \"JOHN SMITH\" To \"JOHN SMYTH\".\r\n", false, renamed},
+      {"the name and the monthly wins", "set:11:33:JOHN_SMYTH,set:12:33:42_____",
+       "\r\nRecord #2 Of KARVELON.DAT Now Belongs To JOHN SMITH: Y Replaces That Player, 3 Fields "
+       "Differ.\r\n",
+       true, renamed_and_changed},
+      {"another player's page", "from:" + std::string("{anna}"),
+       "\r\nRecord #2 Of KARVELON.DAT Now Belongs To JOHN SMITH: Y Replaces That Player, ", true,
+       from_page(MakePlayer("ANNA BROWN", 3))},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    WriteFiles(bench.game(), files);
+    std::string work = c.work;
+    if (work == "from:{anna}") {
+      bench.AddTool("anna.txt", anna_page);
+      work = "from:" + bench.ToolPath("anna.txt");
+    }
+    RunResult edit = bench.Edit({"edit", "john", "smith"}, {work}, "y");
+    Reference imported = RunOnCopy({"import"}, "y", [&] {
+      auto with_page = files;
+      with_page["EXPORT.TXT"] = bench.Log("after", 1);
+      return with_page;
+    }());
+    for (const auto& [command, run, after] :
+         {std::tuple{"EDIT", edit, bench.game().Snapshot()},
+          std::tuple{"IMPORT", imported.result, imported.files}}) {
+      SCOPED_TRACE(command);
+      EXPECT_EQ(run.status, 0) << run.err;
+      const size_t told = run.out.find(c.told);
+      EXPECT_NE(told, std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find(kCleared) != std::string::npos, c.cleared) << run.out;
+      EXPECT_NE(run.out.find(kUpdated), std::string::npos) << run.out;
+      EXPECT_EQ(after.at("KARVELON.DAT").substr(308, 308), Bytes(std::vector{c.written}));
+    }
   }
 }
 

@@ -299,20 +299,18 @@ TEST(ExportUser, TellsLineEndsInTextsAndValuesThePageCutsBeforeItsClosingLine) {
   EXPECT_EQ(page.size(), 4240u);
   EXPECT_EQ(page.substr(10 * 80 + 32, 30), Padded("JOHN SMITH", 30));
   EXPECT_EQ(page.substr(14 * 80 + 32, 10), "12-21 2026");
-  // Only a typed change repairs the name; the page then speaks of another name, so the record
-  // is built from the page alone, as the line before the question says.
+  // Only a typed change repairs the name. Every other field as exported, the page renames the
+  // player: the date with its Ctrl-Z and the days played shown cut are kept.
   std::string edited = page;
   edited.replace(10 * 80 + 32, 10, "JOHN-SMITH");
   folder.Write("EXPORT.TXT", edited);
   result = RunBinary(folder.path(), {"import"}, "y");
-  EXPECT_NE(result.out.find("\r\nRecord #2 Of KARVELON.DAT Now Belongs To JOHN\nSMITH: Y "
-                            "Replaces That Player, 3 Fields Differ.\r\n"),
+  EXPECT_NE(result.out.find("\r\n\r\nFULL NAME Changes From \"JOHN\nSMITH\" To \"JOHN-SMITH\".\r\n"
+                            "\r\nUpdate Record With EXPORT File [Y]es / [N]o\r\n"),
             std::string::npos)
       << result.out;
   UserRecord expected = user;
   expected.SetFullName("JOHN-SMITH");
-  expected.SetLastPlayDate("12-21 2026");
-  expected.SetDaysPlayed(-1234);
   EXPECT_TRUE(folder.Read(kUserFile).substr(308) == Bytes(std::vector{expected}));
 }
 
@@ -418,7 +416,8 @@ TEST(ImportUser, RefusesPagesThatWouldLoseData) {
        Lines({"", "Found Record #2 Belonging To JOHN SMITH                    ", "",
               "Record #2 Of KARVELON.DAT Now Belongs To OTHER: Y Replaces That Player, 70 Fields "
               "Differ.",
-              "", "Update Record With EXPORT File [Y]es / [N]o", "",
+              "Fields The Page Does Not Show Are Cleared.", "",
+              "Update Record With EXPORT File [Y]es / [N]o", "",
               "Update Aborted, Nothing Changed."})},
       {"an empty file", "", "", Lines({"", "Invalid Import File, Aborting."})},
   };
@@ -575,10 +574,12 @@ TEST(ImportUser, TellsWhatYWritesBeforeTheQuestion) {
       {"another player at the record",
        {{10, WithField(10, 33, "3")}},
        {"Record #3 Of KARVELON.DAT Now Belongs To LUKE DAVIS: Y Replaces That Player, 71 "
-        "Fields Differ."}},
+        "Fields Differ.",
+        "Fields The Page Does Not Show Are Cleared."}},
       {"a record without a name",
        {{10, WithField(10, 33, "4")}},
-       {"Record #4 Of KARVELON.DAT Holds No Name: Y Replaces It, 99 Fields Differ."}},
+       {"Record #4 Of KARVELON.DAT Holds No Name: Y Replaces It, 99 Fields Differ.",
+        "Fields The Page Does Not Show Are Cleared."}},
       {"one past the end",
        {{10, WithField(10, 33, "5")}},
        {"Record #5 Of KARVELON.DAT Does Not Exist Yet: Y Adds It At The End."}},

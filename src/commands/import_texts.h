@@ -27,6 +27,8 @@ inline constexpr std::string_view kBelongsTo = " Now Belongs To ";
 inline constexpr std::string_view kReplacesPlayer = ": Y Replaces That Player, ";
 // place + kHoldsNoName + count + kFieldsDiffer (kFieldDiffers for 1)
 inline constexpr std::string_view kHoldsNoName = " Holds No Name: Y Replaces It, ";
+// The line after either: the record is built from the page alone.
+inline constexpr std::string_view kUnseenCleared = "Fields The Page Does Not Show Are Cleared.";
 inline constexpr std::string_view kFieldsDiffer = " Fields Differ.";
 inline constexpr std::string_view kFieldDiffers = " Field Differs.";
 // place + kAddedAtEnd, or place + kAddedAfter + count + kEmptyRecords

@@ -1,3 +1,4 @@
+#include <span>
 #include <string>
 
 #include "data/data_files.h"
@@ -45,6 +46,19 @@ bool SamePlayer(const ExchangePage& page, const UserRecord& stored) {
          TrimBlanksAndNuls(UpperCase(text)) == TrimBlanksAndNuls(UpperCase(stored.FullName()));
 }
 
+// Whether the page renames the player stored: every field but the name reads as EXPORT writes
+// the stored value, so that only the name was edited.
+bool RenamesPlayer(const ExchangePage& page, const UserRecord& stored) {
+  const std::span<const FieldSpec> fields = PageFields(PageKind::kUser);
+  for (const FieldSpec& field : fields.subspan(1)) {
+    const PageField& at = field.place;
+    if (page.ReadPageField(at.line, at.column, at.width) != PageText(field, stored.bytes())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void TellWhatYWrites(Console& console, int16_t n, const StoredBytes& shown, bool same_player,
                      const UserRecord& stored, const UserRecord& written) {
   if (same_player) {
@@ -66,11 +80,12 @@ void TellWhatYWrites(Console& console, int16_t n, const StoredBytes& shown, bool
   const std::string_view other = TrimBlanksAndNuls(stored.FullName());
   if (other.empty()) {
     WriteLine(console, RecordPlace(n) + std::string(kHoldsNoName) + FieldsDiffer(differing));
-    return;
+  } else {
+    WriteText(console, RecordPlace(n) + std::string(kBelongsTo));
+    WriteStoredText(console, other);
+    WriteLine(console, std::string(kReplacesPlayer) + FieldsDiffer(differing));
   }
-  WriteText(console, RecordPlace(n) + std::string(kBelongsTo));
-  WriteStoredText(console, other);
-  WriteLine(console, std::string(kReplacesPlayer) + FieldsDiffer(differing));
+  WriteLine(console, kUnseenCleared);
 }
 
 }  // namespace
@@ -103,12 +118,13 @@ ImportOutcome ImportUser(Session& session, const ImportOptions& options) {
     return ImportOutcome::kRefused;
   }
 
-  // The same player keeps every byte the operator did not change, the unseen ones included;
-  // another player's record, or a new one, is built from the page alone.
+  // The same player, also renamed, keeps every byte the operator did not change, the unseen
+  // ones included; another player's record, or a new one, is built from the page alone.
   const StoredBytes shown = LookAtRecord(session.fs, record_number);
   UserRecord stored;
   shown.CopyTo(stored.bytes());
-  const bool same_player = record_number <= shown.records && SamePlayer(page, stored);
+  const bool same_player =
+      record_number <= shown.records && (SamePlayer(page, stored) || RenamesPlayer(page, stored));
   UserRecord& user = session.current_user;
   if (same_player) {
     user = stored;
