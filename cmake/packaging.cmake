@@ -64,4 +64,12 @@ Files, pages and console texts are those of the DOS tool it replaces; a
 deletion never leaves the folder without a complete user file, and every
 failure is reported with exit status 1.")
 
+# The release tarball: `package_source` (CPack's source package target) runs
+# tools/make-release.sh, which takes the files git tracks, never the folders the builds leave
+# in the tree.
+set(CPACK_SOURCE_GENERATOR External)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME kvmaint-${PROJECT_VERSION})
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/cmake/release-tarball.cmake)
+set(CPACK_KVMAINT_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+
 include(CPack)
