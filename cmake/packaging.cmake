@@ -8,13 +8,14 @@
 
 find_program(KVMAINT_GZIP gzip REQUIRED)
 set(KVMAINT_DOC_OUT ${CMAKE_CURRENT_BINARY_DIR}/doc)
-foreach(source kvmaint.1 changelog)
+# The changelog is Debian's (debian/changelog), which the source package shares.
+foreach(source doc/kvmaint.1 debian/changelog)
+  get_filename_component(name ${source} NAME)
   add_custom_command(
-    OUTPUT ${KVMAINT_DOC_OUT}/${source}.gz
+    OUTPUT ${KVMAINT_DOC_OUT}/${name}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KVMAINT_DOC_OUT}
-    COMMAND ${KVMAINT_GZIP} -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/doc/${source}
-            > ${KVMAINT_DOC_OUT}/${source}.gz
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/${source}
+    COMMAND ${KVMAINT_GZIP} -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/${source} > ${KVMAINT_DOC_OUT}/${name}.gz
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${source}
     VERBATIM)
 endforeach()
 add_custom_target(compressed_docs ALL
