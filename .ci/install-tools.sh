@@ -13,6 +13,13 @@ want clang++ clang
 want lintian lintian
 want groff groff-base
 want dpkg-buildflags dpkg-dev
+want dh debhelper
+want fakeroot fakeroot
+want xz xz-utils
+want git git
+want python3 python3
+want zsh zsh
+want fish fish
 [ -f /usr/share/bash-completion/bash_completion ] || missing="$missing bash-completion"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev libgmock-dev"
 [ -f /usr/include/xxhash.h ] || missing="$missing libxxhash-dev"
