@@ -141,18 +141,22 @@ Files AnsweredNo(const Command& command) {
   return game.folder.Snapshot();
 }
 
+// Plain text only: an array of strings here draws a false maybe-uninitialized warning from
+// GCC 12 at -O3.
 struct Target {
   const char* what;
-  OutputTarget output;
+  Kind kind;
+  const char* file;
+  bool pipe_signal_ignored;
   int status;
-  std::string err;
+  const char* err;
 };
 
 TEST(OutputFailure, EveryCommandStopsWithTheFailureAndLeavesTheFilesAsTheFirstWriteFound) {
   const Target kTargets[] = {
-      {"/dev/full", {Kind::kFile, "/dev/full", false}, 1, kNoSpace},
-      {"a closed pipe", {Kind::kClosedPipe, "", false}, kEndedBySigpipe, ""},
-      {"a closed pipe, SIGPIPE ignored", {Kind::kClosedPipe, "", true}, 1, ""},
+      {"/dev/full", Kind::kFile, "/dev/full", false, 1, kNoSpace},
+      {"a closed pipe", Kind::kClosedPipe, "", false, kEndedBySigpipe, ""},
+      {"a closed pipe, SIGPIPE ignored", Kind::kClosedPipe, "", true, 1, ""},
   };
   for (const Command& command : kCommands) {
     SCOPED_TRACE(command.what);
@@ -160,8 +164,9 @@ TEST(OutputFailure, EveryCommandStopsWithTheFailureAndLeavesTheFilesAsTheFirstWr
     for (const Target& target : kTargets) {
       SCOPED_TRACE(target.what);
       Game game(command);
+      const OutputTarget output{target.kind, target.file, target.pipe_signal_ignored};
       const RunResult run =
-          RunBinaryTo(target.output, game.folder.path(), command.arguments, "y", game.environment);
+          RunBinaryTo(output, game.folder.path(), command.arguments, "y", game.environment);
       EXPECT_EQ(run.status, target.status);
       EXPECT_EQ(run.err, target.err);
       EXPECT_EQ(game.folder.Snapshot(), expected);
