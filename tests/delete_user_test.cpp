@@ -410,9 +410,9 @@ TEST(DeleteUser, NamesAndKeepsAFormerUserFileThatAnInterruptedDeletionLeft) {
       " Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
   EXPECT_EQ(result.out,
             Banner() +
-                Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: ANN LEE",
-                       "", "Found ANN LEE At Record #1", "", "Kept KARVELON.~OL," + kept, "",
-                       "Kept Q7Z0P1MX.~OL," + kept, "", "Delete Record [Y]es / [N]o"}) +
+                Lines({"", "Kept KARVELON.~OL," + kept, "", "Kept Q7Z0P1MX.~OL," + kept, "",
+                       "Opening KARVELLON's KARVELON.DAT File.", "", "Searching For: ANN LEE", "",
+                       "Found ANN LEE At Record #1", "", "Delete Record [Y]es / [N]o"}) +
                 Deleted("ANN LEE"));
   Files expected = leftovers;
   expected[kUserFile] = Bytes(Without(Roster(kThree), 1));

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/data_files.h"
 #include "data/records.h"
 #include "platform/editor.h"
 #include "support/run.h"
@@ -45,11 +46,6 @@ constexpr std::string_view kKeptTemporary = ".~OL";
 // The names that an error line may give: the files the operator knows.
 constexpr std::string_view kKnownFiles[] = {"EXPORT.TXT",   "KARVELON.DAT", "KARVELON.OLD",
                                             "KARVELON.CHP", "KARVELON.TTC", "KARVELON.$$$"};
-
-// What a file system that cannot lock makes the tool say, and the run goes on.
-constexpr std::string_view kLockWarning =
-    "kvmaint: warning: cannot lock this folder (No locks available); make sure no other kvmaint "
-    "works in it meanwhile\n";
 
 // The files a command's own open creates empty when they are missing.
 constexpr std::string_view kCreatedDataFiles[] = {"KARVELON.DAT", "KARVELON.CHP", "KARVELON.TTC"};
@@ -217,6 +213,7 @@ struct Command {
   std::string_view closing;  // the closing line of the clean run (a refusal writes nothing)
   PageChange edit = {};
   bool refuse_exchange = false;
+  bool refuse_locks = false;  // the folder's own lock: the run takes the lock file
 };
 
 const Command kCommands[] = {
@@ -255,6 +252,36 @@ const Command kCommands[] = {
      kPageWritten},
     {"ChampionExport", ChampionExport, {"export", "champion"}, "", false, kPageWritten},
     {"TopTenExport", TopTenExport, {"export", "top-ten"}, "", false, kPagesWritten},
+    // A folder that refuses its own lock, links and the exchange, as a network folder without a
+    // lock service may.
+    {"UserImportWithoutLocks", UserImport, {"import"}, "y", false, kUpdated, {}, false, true},
+    {"DeleteWithoutLocksOrLinks",
+     Deletion,
+     {"delete", "bob"},
+     "y",
+     true,
+     kDeleted,
+     {},
+     false,
+     true},
+    {"RestoreWithoutLocksExchangeOrLinks",
+     Restore,
+     {"restore"},
+     "y",
+     true,
+     kRestored,
+     {},
+     true,
+     true},
+    {"UserExportWithoutLocks",
+     UserExport,
+     {"export", "bob"},
+     "",
+     false,
+     kPageWritten,
+     {},
+     false,
+     true},
 };
 
 void PrintTo(const Command& command, std::ostream* out) {
@@ -432,6 +459,7 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
   FaultyFileSystem::Options clean_options;
   clean_options.refuse_links = command.refuse_links;
   clean_options.refuse_exchange = command.refuse_exchange;
+  clean_options.refuse_locks = command.refuse_locks;
   TempFolder clean;
   TempFolder clean_private;
   Put(clean, fixture);
@@ -478,7 +506,9 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
     ASSERT_TRUE(result.failure_injected);
     ExpectPrivatePageGone(private_folder, result);
 
-    const Files state = WithoutLeftovers(StateAfterRun(folder, before), fixture);
+    Files state = WithoutLeftovers(StateAfterRun(folder, before), fixture);
+    // A lock file that cannot be removed at the end stays, for the next run to take over.
+    const bool lock_file_kept = operation == "remove " + kLockFile && state.erase(kLockFile) == 1;
     const bool backup_in_waiting = NewFilesWithTheBackupInWaiting(state, before, after);
     for (const auto& [name, bytes] : state) {
       EXPECT_TRUE(!IsRemovableTemporary(name) && (!EndsWith(name, kKeptTemporary) ||
@@ -491,13 +521,25 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
       ExpectCompleteUserFile(folder, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
     }
     if (operation == "lock the folder") {
-      // A folder that cannot be locked is worked in all the same, after a warning.
+      // A folder that cannot be locked itself is locked by the lock file, removed at the end.
       EXPECT_EQ(result.status, 0);
-      EXPECT_EQ(result.err, kLockWarning);
+      EXPECT_EQ(result.err, "");
       EXPECT_EQ(state, after);
-      // Without the lock another run may be writing them: leftovers stay.
-      for (const auto& [name, bytes] : fixture) {
-        EXPECT_TRUE(!IsRemovableTemporary(name) || folder.Has(name)) << name << " removed";
+      EXPECT_FALSE(folder.Has(kLockFile));
+      continue;
+    }
+    if (operation.ends_with(" " + kLockFile) && !IsExistenceTest(operation)) {
+      // Where not even the lock file can be made, the run goes on after a warning; one that
+      // cannot be removed is told, and the work stands.
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(state, after);
+      if (lock_file_kept) {
+        EXPECT_TRUE(StartsWith(result.err, "kvmaint: warning: cannot remove " + kLockFile + " ("))
+            << result.err;
+      } else {
+        EXPECT_TRUE(StartsWith(result.err, "kvmaint: warning: cannot lock this folder ("))
+            << result.err;
+        EXPECT_FALSE(folder.Has(kLockFile));
       }
       continue;
     }

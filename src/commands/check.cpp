@@ -429,21 +429,16 @@ void CheckLeftovers(Session& session, Report& report, bool folder_busy) {
   }
 }
 
-// Tries the folder's lock and lets it go at once: the check itself keeps nobody out.
+// Never takes the folder's lock, not even for a moment: a writing run started then would find
+// the folder busy. The lock table or the lock file tells whether another run holds it.
 bool FolderBusy(Session& session) {
-  const FolderLock lock = session.fs.LockFolder();
-  switch (lock.state) {
-    case FolderLock::State::kHeld:
-      session.fs.UnlockFolder();
-      return false;
-    case FolderLock::State::kBusy:
-      Tell(session.console, HolderLine(lock));
-      WriteLine(session.console, kBusyMeaning);
-      return true;
-    case FolderLock::State::kUnsupported:
-      return false;
+  const std::optional<FolderLock> holder = FolderHolder(session);
+  if (!holder) {
+    return false;
   }
-  return false;
+  Tell(session.console, HolderLine(*holder));
+  WriteLine(session.console, kBusyMeaning);
+  return true;
 }
 
 }  // namespace

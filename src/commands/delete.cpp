@@ -179,7 +179,6 @@ Outcome DeleteUser(Session& session, std::string_view name) {
   WriteText(console, "Found ");
   WriteStoredText(console, player);
   WriteLine(console, " At Record #" + std::to_string(n));
-  TellKeptLeftovers(session);
 
   if (!Ask(console, "Delete Record [Y]es / [N]o")) {
     Tell(console, kAborted);

@@ -10,11 +10,6 @@ namespace kvmaint {
 
 namespace {
 
-// kKeptHead + "<name>" + kKeptTail
-constexpr std::string_view kKeptHead = "Kept ";
-constexpr std::string_view kKeptTail =
-    ", Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
-
 // Copies the first `length` bytes of `source`, or as many as it still holds, into the empty
 // `target` through a fixed buffer.
 void CopyStart(File& source, File& target, int64_t length) {
@@ -31,12 +26,6 @@ void CopyStart(File& source, File& target, int64_t length) {
 }
 
 }  // namespace
-
-void TellKeptLeftovers(Session& session) {
-  for (const std::string& leftover : TemporaryFiles(session.fs, kBackupInWaitingExtension)) {
-    Tell(session.console, std::string(kKeptHead) + leftover + std::string(kKeptTail));
-  }
-}
 
 void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::string& former_file) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {

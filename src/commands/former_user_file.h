@@ -27,8 +27,4 @@ void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::strin
 // already failing or refusing, and the first reason is the one to report.
 void RemoveQuietly(FileSystem& fs, const std::string& name);
 
-// Names each backup in waiting that a killed run left, which may hold the only copy of a
-// backup: "Kept <name>, Left By An Interrupted Deletion Or Restore: ...". Never removes one.
-void TellKeptLeftovers(Session& session);
-
 }  // namespace kvmaint

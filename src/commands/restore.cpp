@@ -202,8 +202,6 @@ void ExchangeFiles(FileSystem& fs) {
 Outcome RestoreBackup(Session& session, std::string_view /*argument*/) {
   Console& console = session.console;
   FileSystem& fs = session.fs;
-  // First, since a restore killed between its renames leaves no KARVELON.OLD, only this.
-  TellKeptLeftovers(session);
   RefuseIfNotARegularFile(fs, kBackupFile);
   RefuseIfNotARegularFile(fs, kUserFile);
   for (auto [name, missing] : {std::pair{kBackupFile, kNotFound}, {kUserFile, kUserFileNotFound}}) {

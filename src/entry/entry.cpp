@@ -42,13 +42,18 @@ void ShowUsage(Console& console) {
 }
 
 Outcome RunCommand(const ChosenCommand& command, Session& session) {
+  if (command.run == nullptr) {
+    ShowUsage(session.console);
+    return Outcome::kDone;
+  }
+  // A backup in waiting that an interrupted run left may hold the only copy of a backup: named
+  // first, once the run knows it is no other run's (which holds the lock).
   if (command.lock == FolderLockUse::kAtStart && !LockGameFolder(session)) {
     Tell(session.console, kFolderBusyTail);
     return Outcome::kRefused;
   }
-  if (command.run == nullptr) {
-    ShowUsage(session.console);
-    return Outcome::kDone;
+  if (command.lock == FolderLockUse::kOwn && !FolderHolder(session)) {
+    TellKeptLeftovers(session);
   }
   return command.run(session, command.argument);
 }
@@ -64,6 +69,17 @@ int RunToTheEnd(const std::vector<std::string>& arguments, FileSystem& fs, Conso
   }
   const ChosenCommand command = ChooseCommand(MakeCommandText(arguments));
   Session session{fs, console, editor, {}, {}, {}, {}, TextAttribute(7, 0)};
+  // The folder's lock goes with the run, however the command ends (its lock file with it).
+  struct Unlock {
+    Session& session;
+    ~Unlock() {
+      try {
+        UnlockGameFolder(session);
+      } catch (...) {
+        // Only a warning could fail here; the run's own outcome is the one to report.
+      }
+    }
+  } unlock{session};
   if (command.terminal == TerminalUse::kAlways || console.ShowsOnTerminal()) {
     console.TakeTerminal();
     console.ClearScreen(session.text_attribute);

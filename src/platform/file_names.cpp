@@ -64,6 +64,7 @@ class CaseFoldingFileSystem : public FileSystem {
     return inner_->ReadLink(StoredName(name));
   }
   FolderLock LockFolder() override { return inner_->LockFolder(); }
+  std::optional<LockHolder> FolderLockHolder() override { return inner_->FolderLockHolder(); }
   void UnlockFolder() override { inner_->UnlockFolder(); }
   void Remove(const std::string& name) override { inner_->Remove(StoredName(name)); }
   LinkResult Link(const std::string& existing, const std::string& new_name) override {

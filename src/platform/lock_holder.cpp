@@ -1,8 +1,11 @@
 #include "platform/lock_holder.h"
 
+#include <signal.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,6 +93,34 @@ std::optional<int64_t> StartOf(pid_t pid) {
 }
 
 }  // namespace
+
+ProcessIdentity ThisProcess() {
+  ProcessIdentity me;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) {
+    me.host = host;
+  }
+  me.pid = ::getpid();
+  me.started = StartOf(me.pid).value_or(0);
+  return me;
+}
+
+std::optional<LockHolder> RunningProcess(pid_t pid, int64_t started) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+    return std::nullopt;
+  }
+  // A process of another user answers EPERM, and still runs. Its start tells it from a later
+  // process that was given the same id.
+  std::optional<int64_t> start = StartOf(pid);
+  if (start && *start != started) {
+    return std::nullopt;
+  }
+  LockHolder holder;
+  holder.pid = pid;
+  holder.command = CommandOf(pid);
+  holder.started = start;
+  return holder;
+}
 
 std::optional<LockHolder> FindLockHolder(dev_t device, ino_t inode) {
   char file[64];

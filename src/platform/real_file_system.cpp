@@ -279,6 +279,14 @@ class RealFileSystem : public FileSystem {
 
   void UnlockFolder() override { ::flock(dir_, LOCK_UN); }
 
+  std::optional<LockHolder> FolderLockHolder() override {
+    struct stat st;
+    if (::fstat(dir_, &st) != 0) {
+      return std::nullopt;
+    }
+    return FindLockHolder(st.st_dev, st.st_ino);
+  }
+
   std::optional<FileInfo> Stat(const std::string& name) override { return StatAt(name, 0); }
 
   std::optional<FileInfo> LinkStat(const std::string& name) override {

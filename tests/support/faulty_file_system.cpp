@@ -131,10 +131,21 @@ std::string FaultyFileSystem::ReadLink(const std::string& name) {
 }
 
 FolderLock FaultyFileSystem::LockFolder() {
-  if (StepFails("lock", "the folder")) {
+  if (StepFails("lock", "the folder") || state_->options.refuse_locks) {
     return {FolderLock::State::kUnsupported, ENOLCK, std::nullopt};
   }
+  if (state_->options.busy_locks > 0) {
+    --state_->options.busy_locks;
+    return {FolderLock::State::kBusy, 0, std::nullopt};
+  }
   return inner_->LockFolder();
+}
+
+std::optional<LockHolder> FaultyFileSystem::FolderLockHolder() {
+  if (state_->options.refuse_locks) {
+    return std::nullopt;
+  }
+  return inner_->FolderLockHolder();
 }
 
 void FaultyFileSystem::UnlockFolder() {

@@ -25,6 +25,10 @@ class FaultyFileSystem : public FileSystem {
     std::set<std::string> read_only;        // names whose open for writing is refused (EACCES)
     std::function<void(int)> on_operation;  // called before each operation with its number
     int names_taken = 0;  // CreateNew and Link find this many names taken before one is free
+    // The folder refuses its own lock (ENOLCK), as a network folder without a lock service does;
+    // its lock table shows no holder.
+    bool refuse_locks = false;
+    int busy_locks = 0;  // LockFolder finds another holder this many times before it succeeds
   };
 
   FaultyFileSystem(std::unique_ptr<FileSystem> inner, Options options);
@@ -36,6 +40,8 @@ class FaultyFileSystem : public FileSystem {
   // A failure chosen here answers "cannot lock" (ENOLCK), as a network folder would.
   FolderLock LockFolder() override;
   void UnlockFolder() override;
+  // Not counted: a look at the system's lock table.
+  std::optional<LockHolder> FolderLockHolder() override;
   std::optional<FileInfo> Stat(const std::string& name) override;
   std::optional<FileInfo> LinkStat(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;

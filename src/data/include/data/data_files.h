@@ -21,6 +21,9 @@ inline const std::string kBackupFile = DataFileName(".OLD");
 inline const std::string kChampionFile = DataFileName(".CHP");
 inline const std::string kTopTenFile = DataFileName(".TTC");
 inline const std::string kExchangeFile = "EXPORT.TXT";
+// The folder's lock where the file system cannot lock the folder itself: made only where no
+// entry of its name exists, it names the run that holds it.
+inline const std::string kLockFile = DataFileName(".~LK");
 
 // The extensions of the tool's temporary files, each beside the file it will be renamed to:
 // a new user file (DELETE), a former user file on its way to be the backup (DELETE, RESTORE),

@@ -56,6 +56,7 @@ struct LockHolder {
   pid_t pid = 0;
   std::string command;  // its command line, blanks for the separators; empty when unknown
   std::optional<int64_t> started;  // when the process started, seconds since 1970
+  std::string host;  // the machine, when a lock file names another one than this; else empty
 };
 
 // The outcome of trying to lock the folder.
@@ -68,6 +69,7 @@ struct FolderLock {
   State state = State::kHeld;
   int error_number = 0;
   std::optional<LockHolder> holder;  // for kBusy, when the holder can be found
+  bool by_lock_file = false;         // for kBusy: the holder is known by a lock file
 };
 
 enum class OpenMode {
@@ -100,6 +102,9 @@ class FileSystem {
   // the system releases it when the process ends, however it ends.
   virtual FolderLock LockFolder() = 0;
   virtual void UnlockFolder() = 0;
+  // The process that holds the folder's own lock (LockFolder) as the system's lock table shows
+  // it, without taking the lock; nullopt when none does, or the table does not tell.
+  virtual std::optional<LockHolder> FolderLockHolder() = 0;
   // The entry's information, following a symbolic link; nullopt when there is none.
   virtual std::optional<FileInfo> Stat(const std::string& name) = 0;
   // The entry's information, not following a symbolic link; nullopt when there is none.

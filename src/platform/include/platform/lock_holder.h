@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/file_system.h"
 
@@ -11,5 +13,17 @@ namespace kvmaint {
 // The process that holds a whole-file lock (flock) on the file `device`:`inode`, as the
 // system's lock table shows it; nullopt where it does not (another pid namespace, no /proc).
 std::optional<LockHolder> FindLockHolder(dev_t device, ino_t inode);
+
+// This process as a lock file names it: this machine's name, the process id, its start.
+struct ProcessIdentity {
+  std::string host;
+  pid_t pid = 0;
+  int64_t started = 0;  // seconds since 1970, as LockHolder::started
+};
+ProcessIdentity ThisProcess();
+
+// The process `pid` of this machine, when it runs and began at `started` (seconds since 1970):
+// its command line and start. nullopt when it has ended (or another one has its id since).
+std::optional<LockHolder> RunningProcess(pid_t pid, int64_t started);
 
 }  // namespace kvmaint

@@ -21,8 +21,12 @@ struct Session {
   TopTenEntry current_top_ten;
   ExchangePage page;
   uint8_t text_attribute = 0x07;
-  // Whether this run holds the folder's lock (see LockGameFolder).
+  // Whether this run holds the folder's lock (see LockGameFolder), and whether by the lock
+  // file (kLockFile).
   bool holds_folder_lock = false;
+  bool holds_lock_file = false;
+  // The leftovers of interrupted runs have been named (see TellKeptLeftovers).
+  bool leftovers_told = false;
 };
 
 }  // namespace kvmaint
