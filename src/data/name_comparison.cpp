@@ -53,10 +53,12 @@ struct PaddedEqual {
 template <typename Value>
 using NameTable = std::unordered_map<const Padded*, Value, PaddedHash, PaddedEqual>;
 
-// How many records of each file hold a name.
+// How many records of each file hold a name, and where in same_name_in_first its records go
+// when the first file holds it more than once.
 struct Held {
   int by_first = 0;
   int by_second = 0;
+  int group = -1;
 };
 
 }  // namespace
@@ -65,7 +67,7 @@ NameComparison CompareNames(const RecordNames& first, const RecordNames& second)
   NameComparison names;
   NameTable<Held> held;
   held.reserve(first.size());
-  std::vector<const Held*> first_held(first.size(), nullptr);  // by record, for the last pass
+  std::vector<Held*> first_held(first.size(), nullptr);  // by record, for the last pass
   for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
     if (!first.Empty(n)) {
       Held& counts = held[&first.padded(n)];
@@ -84,9 +86,8 @@ NameComparison CompareNames(const RecordNames& first, const RecordNames& second)
       ++found->second.by_second;
     }
   }
-  NameTable<size_t> groups;  // the names more than one record holds: where in same_name_in_first
   for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
-    const Held* counts = first_held[static_cast<size_t>(n - 1)];
+    Held* counts = first_held[static_cast<size_t>(n - 1)];
     if (counts == nullptr) {
       continue;
     }
@@ -94,12 +95,11 @@ NameComparison CompareNames(const RecordNames& first, const RecordNames& second)
       names.first_only.push_back(n);
     }
     if (counts->by_first > 1) {
-      const auto [group, added] =
-          groups.try_emplace(&first.padded(n), names.same_name_in_first.size());
-      if (added) {
-        names.same_name_in_first.emplace_back();
+      if (counts->group < 0) {
+        counts->group = static_cast<int>(names.same_name_in_first.size());
+        names.same_name_in_first.emplace_back().reserve(static_cast<size_t>(counts->by_first));
       }
-      names.same_name_in_first[group->second].push_back(n);
+      names.same_name_in_first[static_cast<size_t>(counts->group)].push_back(n);
     }
   }
   return names;
