@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -50,8 +51,6 @@ struct PaddedEqual {
     return std::memcmp(a->data(), b->data(), a->size()) == 0;
   }
 };
-template <typename Value>
-using NameTable = std::unordered_map<const Padded*, Value, PaddedHash, PaddedEqual>;
 
 // How many records of each file hold a name, and where in same_name_in_first its records go
 // when the first file holds it more than once.
@@ -65,7 +64,10 @@ struct Held {
 
 NameComparison CompareNames(const RecordNames& first, const RecordNames& second) {
   NameComparison names;
-  NameTable<Held> held;
+  // The table's nodes come from one growing buffer and go with it: a name costs no allocation
+  // of its own.
+  std::pmr::monotonic_buffer_resource nodes;
+  std::pmr::unordered_map<const Padded*, Held, PaddedHash, PaddedEqual> held(&nodes);
   held.reserve(first.size());
   std::vector<Held*> first_held(first.size(), nullptr);  // by record, for the last pass
   for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
