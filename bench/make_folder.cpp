@@ -1,7 +1,12 @@
-// Makes a game folder of a chosen number of players for the benchmark: KARVELON.DAT and, as
-// yesterday's copy, an identical KARVELON.$$$. Names are unique and upper case; the values are
-// those of a month under way, some players keen, some idle. The same count always gives the
-// same bytes.
+// Makes a game folder of a chosen number of players for the benchmark: KARVELON.DAT, as
+// yesterday's copy an identical KARVELON.$$$, and BACKUP.DAT, which the benchmark puts in place
+// as KARVELON.OLD. The values are those of a month under way, some players keen, some idle. The
+// kind of folder decides the names:
+//   normal    unique, upper case, in no order; the backup is the user file
+//   same      every record holds the same name
+//   reversed  as normal, but the backup holds the records in reverse order
+//   pairs     each name is held by two records one after the other
+// The same count and kind always give the same bytes.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -102,9 +107,13 @@ void WriteFile(const std::string& path, const std::vector<UserRecord>& players) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc == 3 ? std::atoi(argv[2]) : 0;
-  if (count < 1 || count > kNames - 1) {
-    std::fprintf(stderr, "usage: make_folder FOLDER PLAYERS (1 to %d)\n", kNames - 1);
+  const int count = argc >= 3 ? std::atoi(argv[2]) : 0;
+  const std::string kind = argc == 4 ? argv[3] : "normal";
+  if (argc < 3 || argc > 4 || count < 1 || count > kNames - 1 ||
+      (kind != "normal" && kind != "same" && kind != "reversed" && kind != "pairs")) {
+    std::fprintf(stderr,
+                 "usage: make_folder FOLDER PLAYERS (1 to %d) [normal|same|reversed|pairs]\n",
+                 kNames - 1);
     return 2;
   }
   const std::string folder = argv[1];
@@ -118,9 +127,14 @@ int main(int argc, char** argv) {
   std::shuffle(order.begin(), order.end(), random);
   std::vector<UserRecord> players;
   for (int i = 0; i < count; ++i) {
-    players.push_back(MakePlayer(NameNumber(order[static_cast<size_t>(i)]), random));
+    const int name = kind == "same" ? 0 : kind == "pairs" ? i / 2 : i;
+    players.push_back(MakePlayer(NameNumber(order[static_cast<size_t>(name)]), random));
   }
   WriteFile(folder + "/KARVELON.DAT", players);
   WriteFile(folder + "/KARVELON.$$$", players);
+  if (kind == "reversed") {
+    std::reverse(players.begin(), players.end());
+  }
+  WriteFile(folder + "/BACKUP.DAT", players);
   return 0;
 }

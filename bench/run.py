@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""Measures kvmaint on a full game folder against what reading or copying its user file costs.
+"""Measures kvmaint against the least I/O each command needs, done by one process.
 
-Builds the tool and the helpers in Release mode into build-bench, makes a folder of 32,767
-players and a folder of one, and times each command over several runs after a warm-up, each run
-of a command beside a run of its reference on the same file. Prints the table and exits 1 when a
-goal is missed. Usage: bench/run.py [--runs N]
+Builds the tool as users get it (the project's default configuration, the C++ runtime linked
+dynamically) and the helpers into build-bench; makes folders of 1, 1,000 and 32,767 players and
+three adversarial folders of 32,767 (every name the same, the backup reversed, names in pairs);
+and for each command and folder times the tool and its reference (bench/reference.cpp) in
+turns, warm cache, median of --runs runs after warm-ups, every run checked by its own success
+text. Then one pass on the full folder with the files dropped from the page cache before each
+run, the peak memory of each command under /usr/bin/time, and its instructions under callgrind,
+which, unlike the wall times, the machine's load does not move. Prints Markdown tables and
+exits 1 when a goal is missed. Usage: bench/run.py [--runs N] [--no-build] [--no-callgrind]
 """
 
 import argparse
 import filecmp
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -20,343 +26,377 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build-bench")
 KVMAINT = os.path.join(BUILD, "kvmaint", "kvmaint")
 MAKE_FOLDER = os.path.join(BUILD, "make_folder")
-FLUSHED_WRITE = os.path.join(BUILD, "flushed_write")
+REFERENCE = os.path.join(BUILD, "reference")
 TIME = "/usr/bin/time"
+VALGRIND = shutil.which("valgrind")
 
 RECORD = 308
-FULL_FOLDER = 32767
-MEMORY_ALLOWANCE_KIB = 1024
+FULL = 32767
 WARM_UPS = 2
+PEAK_LIMIT_KIB = 8 * 1024
+# Folders: title, players, kind (see bench/make_folder.cpp).
+FOLDERS = [
+    ("1 player", 1, "normal"),
+    ("1,000 players", 1000, "normal"),
+    ("32,767 players", FULL, "normal"),
+    ("32,767, every name the same", FULL, "same"),
+    ("32,767, backup reversed", FULL, "reversed"),
+    ("32,767, names in pairs", FULL, "pairs"),
+]
 
 
 def build():
-    for command in (["cmake", "-S", os.path.join(ROOT, "bench"), "-B", BUILD,
-                     "-DCMAKE_BUILD_TYPE=Release",
-                     # The runtime linked in, as KVMAINT_STATIC_RUNTIME builds it: loading the
-                     # shared libstdc++ costs about 0.7 ms a run, more than a whole lookup.
-                     "-DKVMAINT_STATIC_RUNTIME=ON"],
+    for command in (["cmake", "-S", os.path.join(ROOT, "bench"), "-B", BUILD],
                     ["cmake", "--build", BUILD, "-j8"]):
         if subprocess.run(command, stdout=subprocess.DEVNULL).returncode != 0:
             sys.exit("bench: the build failed: " + " ".join(command))
 
 
 class Run:
-    """One process: its argument list, folder, the keys it is given and the answer it must give."""
+    """One process: its arguments, folder, keys, environment and what its output must hold.
 
-    def __init__(self, argv, folder, keys=b"", expect=None):
+    `expect` is a text the output must contain; `exact` the bytes it must be (a listing)."""
+
+    def __init__(self, argv, folder, keys=b"", expect=None, exact=None, env=None, statuses=(0,)):
         self.argv = argv
         self.folder = folder
         self.keys = keys
         self.expect = expect
+        self.exact = exact
+        self.env = dict(os.environ, **(env or {}))
+        self.statuses = statuses
 
-    def start(self, output):
-        # Keys come through a pipe, as from a script; they fit in its buffer, so all are written
-        # before the process starts.
+    def spawn(self, argv, stdout_fd):
         keys_out, keys_in = os.pipe()
         os.write(keys_in, self.keys)
         os.close(keys_in)
-        # A session of its own: no controlling terminal, so the tool writes no screen codes
-        # anywhere, and the reference programs run the same way.
-        actions = [
-            (os.POSIX_SPAWN_DUP2, keys_out, 0),
-            (os.POSIX_SPAWN_OPEN, 1, output, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
-            (os.POSIX_SPAWN_DUP2, 1, 2),
-        ]
+        # A session of its own: no controlling terminal, as from a script.
+        actions = [(os.POSIX_SPAWN_DUP2, keys_out, 0), (os.POSIX_SPAWN_DUP2, stdout_fd, 1),
+                   (os.POSIX_SPAWN_DUP2, stdout_fd, 2)]
         cwd = os.getcwd()
         os.chdir(self.folder)
         try:
-            return os.posix_spawn(self.argv[0], self.argv, os.environ, file_actions=actions,
-                                  setsid=True)
+            return os.posix_spawn(argv[0], argv, self.env, file_actions=actions, setsid=True)
         finally:
             os.chdir(cwd)
             os.close(keys_out)
 
-    def time(self):
-        """Seconds of wall-clock time."""
-        began = time.perf_counter()
-        pid = self.start(os.devnull)
-        _, status, _ = os.wait4(pid, 0)
-        seconds = time.perf_counter() - began
-        self.require_success(status)
+    def run(self, scratch, argv=None):
+        """Runs once; answers the seconds, from the start until the output is all read."""
+        argv = argv or self.argv
+        log = os.path.join(scratch, "out.log")
+        if self.exact is not None:
+            # Into a pipe that is drained as it fills, as a reader of the listing would.
+            read_end, write_end = os.pipe()
+            began = time.perf_counter()
+            pid = self.spawn(argv, write_end)
+            os.close(write_end)
+            chunks = []
+            while True:
+                chunk = os.read(read_end, 65536)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+            _, status, _ = os.wait4(pid, 0)
+            seconds = time.perf_counter() - began
+            os.close(read_end)
+            output = b"".join(chunks)
+        else:
+            fd = os.open(log, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+            began = time.perf_counter()
+            pid = self.spawn(argv, fd)
+            _, status, _ = os.wait4(pid, 0)
+            seconds = time.perf_counter() - began
+            os.close(fd)
+            with open(log, "rb") as f:
+                output = f.read()
+        self.require_success(status, output)
         return seconds
 
-    def peak_kib(self, scratch):
-        """Peak resident memory in KiB."""
-        # Under /usr/bin/time, not straight from this process: a child started from here
-        # inherits the interpreter's peak as its own, which would hide the tool's.
-        report = os.path.join(scratch, "peak.txt")
-        measured = Run([TIME, "-f", "%M", "-o", report, *self.argv], self.folder, self.keys)
-        pid = measured.start(os.devnull)
-        _, status, _ = os.wait4(pid, 0)
-        self.require_success(status)
-        with open(report) as f:
-            return int(f.read().split()[-1])
-
-    def require_success(self, status):
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"{' '.join(self.argv)} failed in {self.folder}; run it there to see why")
-
-    def check(self, scratch):
-        """Runs once with the output kept, to see that the command did what it is timed for."""
-        log = os.path.join(scratch, "check.log")
-        pid = self.start(log)
-        _, status, _ = os.wait4(pid, 0)
-        with open(log, "rb") as f:
-            text = f.read().decode("latin-1")
-        if os.waitstatus_to_exitcode(status) != 0 or (self.expect and self.expect not in text):
-            sys.exit(f"{' '.join(self.argv)} in {self.folder} did not give "
-                     f"{self.expect!r}:\n{text[-2000:]}")
-
-
-class Side:
-    """What is timed as one unit: processes run one after the other, after an untimed setup."""
-
-    def __init__(self, runs, setup=None):
-        self.runs = runs
-        self.setup = setup
-
-    def prepare(self):
-        if self.setup:
-            self.setup()
-        # Nothing earlier may still be on its way to the disk when the clock starts.
-        os.sync()
-
-    def time(self):
-        self.prepare()
-        return sum(run.time() for run in self.runs)
-
-    def peak_kib(self, scratch):
-        self.prepare()
-        return max(run.peak_kib(scratch) for run in self.runs)
+    def require_success(self, status, output):
+        code = os.waitstatus_to_exitcode(status)
+        good = code in self.statuses
+        if self.exact is not None:
+            good = good and output == self.exact
+        if self.expect is not None:
+            good = good and self.expect.encode() in output
+        if not good:
+            sys.exit(f"bench: {' '.join(self.argv)} in {self.folder} ended with {code} and did "
+                     f"not give what it should:\n{output[-1500:].decode('latin-1')}")
 
 
 class Row:
-    """A line of the table: a command, its reference and the most their ratio may be."""
-
-    def __init__(self, command, measured, reference_text, reference, goal, peak_limit_kib=None):
+    def __init__(self, command, tool, reference_text, reference, goal, setup, reads):
         self.command = command
-        self.measured = measured
+        self.tool = tool
         self.reference_text = reference_text
         self.reference = reference
         self.goal = goal
-        # The most peak memory may be outright; without it, at most MEMORY_ALLOWANCE_KIB more
-        # than on one player.
-        self.peak_limit_kib = peak_limit_kib
-
-    def memory_missed(self, peak, small_peak):
-        if self.peak_limit_kib is not None:
-            return peak > self.peak_limit_kib
-        return peak - small_peak > MEMORY_ALLOWANCE_KIB
+        self.setup = setup
+        self.reads = reads  # the files dropped from the page cache for the cold pass
 
 
-def user_name(folder, number):
-    with open(os.path.join(folder, "KARVELON.DAT"), "rb") as f:
-        f.seek((number - 1) * RECORD)
-        return f.read(30).decode("ascii").strip()
+class Folder:
+    """A game folder as make_folder made it, and the files the rows put back in place."""
+
+    def __init__(self, path, players, kind, scratch):
+        self.path = path
+        self.players = players
+        self.kind = kind
+        self.scratch = scratch
+        shutil.rmtree(path, ignore_errors=True)
+        subprocess.run([MAKE_FOLDER, path, str(players), kind], check=True)
+        self.file = lambda name: os.path.join(path, name)
+        shutil.copyfile(self.file("KARVELON.DAT"), self.file("MADE.DAT"))
+        shutil.copyfile(self.file("KARVELON.DAT"), self.file("REFERENCE.DAT"))
+        self.first = self.name_of(1)
+        self.last = self.name_of(players)
+        self.as_made()
+        Run([KVMAINT, "export", self.first], path, expect="Record Written").run(scratch)
+        shutil.copyfile(self.file("EXPORT.TXT"), self.file("FIRST.TXT"))
+        self.page_bytes = os.path.getsize(self.file("EXPORT.TXT"))
+        listing = subprocess.run([KVMAINT, "list"], cwd=path, stdout=subprocess.PIPE,
+                                 stdin=subprocess.DEVNULL, check=True, start_new_session=True)
+        self.listing = listing.stdout
+        with open(self.file("LISTING.TXT"), "wb") as f:
+            f.write(self.listing)
+
+    def name_of(self, number):
+        with open(self.file("KARVELON.DAT"), "rb") as f:
+            f.seek((number - 1) * RECORD)
+            return f.read(30).decode("ascii").strip(" \0")
+
+    def put(self, made, name):
+        path = self.file(name)
+        if not os.path.exists(path) or not filecmp.cmp(self.file(made), path, shallow=False):
+            shutil.copyfile(self.file(made), path)
+
+    def as_made(self):
+        # The user file and the backup as made; yesterday's copy is only ever read.
+        self.put("MADE.DAT", "KARVELON.DAT")
+        self.put("BACKUP.DAT", "KARVELON.OLD")
+
+    def with_page(self):
+        self.as_made()
+        self.put("FIRST.TXT", "EXPORT.TXT")
+        self.put("FIRST.TXT", "EDITED.TXT")
 
 
-def make_folder(path, players, scratch):
-    shutil.rmtree(path, ignore_errors=True)
-    subprocess.run([MAKE_FOLDER, path, str(players)], check=True)
-    first = user_name(path, 1)
-    last = user_name(path, players)
-    # The page of the first player, whose record number the page can carry at any size.
-    Run([KVMAINT, "export", first], path, expect="Record Written").check(scratch)
-    shutil.copyfile(os.path.join(path, "KARVELON.DAT"), os.path.join(path, "REFERENCE.DAT"))
-    shutil.copyfile(os.path.join(path, "KARVELON.DAT"), os.path.join(path, "MADE.DAT"))
-    return first, last
+def rows_for(folder):
+    f = folder
+    editor = f"{REFERENCE} editor"
+    last_offset = str((f.players - 1) * RECORD)
+    many = f.players == FULL
+    # On a full folder every command may take twice its reference, but CHECK and RESTORE, which
+    # compare whole files, four times (RESTORE, Y, against reading both files, exchanging them
+    # and flushing the folder, which is more than reading them); on a small folder three times,
+    # the process start outweighing the rest.
+    plain_goal = 2.0 if many else 3.0
+    reading_goal = 4.0 if many else 3.0
 
+    def tool(*arguments, keys=b"", expect=None, exact=None, env=None, statuses=(0,)):
+        return Run([KVMAINT, *arguments], f.path, keys, expect, exact, env, statuses)
 
-def export_first(folder, first):
-    # The export row leaves the last player's page; the import works on the first one's.
-    subprocess.run([KVMAINT, "export", first], cwd=folder, check=True, stdout=subprocess.DEVNULL)
-
-
-def restore_after_delete(folder):
-    # The deletion left the whole former file as the backup: put it back.
-    backup = os.path.join(folder, "KARVELON.OLD")
-    if os.path.exists(backup):
-        os.replace(backup, os.path.join(folder, "KARVELON.DAT"))
-
-
-def with_backup(folder):
-    # The user file as it was made, and a backup of the same players: every file CHECK reads
-    # and RESTORE exchanges is full. The rows before leave the user file changed; a restore of
-    # two like files leaves both as they were, so they are copied only when they differ.
-    made = os.path.join(folder, "MADE.DAT")
-    for name in ("KARVELON.DAT", "KARVELON.OLD"):
-        path = os.path.join(folder, name)
-        if not os.path.exists(path) or not filecmp.cmp(made, path, shallow=False):
-            shutil.copyfile(made, path)
-
-
-def after_a_deletion(folder):
-    # The backup as a deletion of the first player leaves it: the user file holds every player
-    # but that one. Each restore exchanges the two, so the next run finds them the other way
-    # round and does the same work; they are made again only when something else changed them.
-    made = os.path.join(folder, "MADE.DAT")
-    user = os.path.join(folder, "KARVELON.DAT")
-    backup = os.path.join(folder, "KARVELON.OLD")
-    full = os.path.getsize(made)
-    sizes = {os.path.getsize(p) if os.path.exists(p) else -1 for p in (user, backup)}
-    if sizes != {full, full - RECORD} or not os.path.exists(user) or not os.path.exists(backup):
-        shutil.copyfile(made, backup)
-        with open(made, "rb") as f, open(user, "wb") as out:
-            f.seek(RECORD)
-            shutil.copyfileobj(f, out)
-
-
-def remove_copy(folder):
-    copy = os.path.join(folder, "X")
-    if os.path.exists(copy):
-        os.remove(copy)
-
-
-def rows_for(folder, first, last, players, keys):
-    """The measured commands and their references on `folder`, in the order of the table."""
-    cat = shutil.which("cat")
-    cp = shutil.which("cp")
-    sync = shutil.which("sync")
-    last_offset = str((players - 1) * RECORD)
-
-    def tool(*arguments, keys=b"", expect=None):
-        return Run([KVMAINT, *arguments], folder, keys, expect)
-
-    def reference(*argv):
-        return Run(list(argv), folder)
-
-    def restore_row(title, make_files):
-        # Answered Y, against reading both files; `make_files` puts them in place before each.
-        def setup():
-            make_files(folder)
-
-        return Row(title,
-                   Side([tool("restore", keys=keys["yes"], expect="Has Been Restored")],
-                        setup=setup),
-                   "cat KARVELON.OLD KARVELON.DAT > /dev/null",
-                   Side([reference(cat, "KARVELON.OLD", "KARVELON.DAT")], setup=setup), 1.5,
-                   peak_limit_kib=8 * 1024)
+    def reference(*arguments, exact=None):
+        return Run([REFERENCE, *arguments], f.path, expect=None if exact else "reference done",
+                   exact=exact)
 
     return [
-        Row("list into a pipe (no pauses)",
-            Side([tool("list")]),
-            "cat KARVELON.DAT > /dev/null",
-            Side([reference(cat, "KARVELON.DAT")]), 2.0),
-        # The export reads up to the player and writes a page that it flushes before renaming it
-        # into place, as the reset reads and flushes a record.
+        Row("list into a drained pipe",
+            tool("list", exact=f.listing),
+            "read KARVELON.DAT, write the listing's bytes into a drained pipe",
+            reference("list", "KARVELON.DAT", "LISTING.TXT", exact=f.listing),
+            plain_goal, f.as_made, ["KARVELON.DAT"]),
         Row("export <last player>",
-            Side([tool("export", last, expect="Record Written")]),
-            "cat KARVELON.DAT + flushed 308-byte write",
-            Side([reference(cat, "KARVELON.DAT"),
-                  reference(FLUSHED_WRITE, "REFERENCE.DAT", last_offset)]), 1.5),
+            tool("export", f.last, expect="Record Written"),
+            "read KARVELON.DAT, write a page, flush it, rename it",
+            reference("page", "KARVELON.DAT", str(f.page_bytes)),
+            plain_goal, f.as_made, ["KARVELON.DAT"]),
         Row("reset <last player>, Y",
-            Side([tool("reset", last, keys=keys["yes"], expect="Reset To Previous Day")]),
-            "cat KARVELON.$$$ + flushed 308-byte write",
-            Side([reference(cat, "KARVELON.$$$"),
-                  reference(FLUSHED_WRITE, "REFERENCE.DAT", last_offset)]), 1.5),
+            tool("reset", f.last, keys=b"y", expect="Reset To Previous Day"),
+            "read KARVELON.$$$, one 308-byte pwrite + fdatasync",
+            reference("update", "REFERENCE.DAT", last_offset, "KARVELON.$$$"),
+            plain_goal, f.as_made, ["KARVELON.$$$", "KARVELON.DAT"]),
         Row("delete <first player>, Y",
-            Side([tool("delete", first, keys=keys["yes"], expect="Has Been Deleted")],
-                 setup=lambda: restore_after_delete(folder)),
-            "cp KARVELON.DAT X && sync X",
-            Side([reference(cp, "KARVELON.DAT", "X"), reference(sync, "X")],
-                 setup=lambda: remove_copy(folder)), 1.5),
+            tool("delete", f.first, keys=b"y", expect="Has Been Deleted"),
+            "copy KARVELON.DAT + fsync + rename + the folder's fsync",
+            reference("copy", "KARVELON.DAT", "X"),
+            plain_goal, f.as_made, ["KARVELON.DAT"]),
         Row("import (user page), Y",
-            Side([tool("import", keys=keys["yes"], expect="Record Has Been Updated")],
-                 setup=lambda: export_first(folder, first)),
-            "flushed 308-byte write",
-            Side([reference(FLUSHED_WRITE, "REFERENCE.DAT", "0")]), 2.0),
-        # Every player in the user file, yesterday's copy and the backup; the champion and
-        # top-ten files are missing, which is a note, so the check ends with status 0.
+            tool("import", keys=b"y", expect="Record Has Been Updated"),
+            "read EXPORT.TXT, one 308-byte pwrite + fdatasync",
+            reference("update", "REFERENCE.DAT", "0", "EXPORT.TXT"),
+            plain_goal, f.with_page, ["EXPORT.TXT", "KARVELON.DAT"]),
+        Row("edit <first player>, scripted editor, Y",
+            tool("edit", f.first, keys=b"y", expect="Record Has Been Updated",
+                 env={"VISUAL": editor}),
+            "the editor alone + one 308-byte pwrite + fdatasync",
+            reference("edit", editor, "EDITED.TXT", "REFERENCE.DAT", "0"),
+            plain_goal, f.with_page, ["KARVELON.DAT"]),
         Row("check",
-            Side([tool("check", expect="Check Done: 0 Need Attention")],
-                 setup=lambda: with_backup(folder)),
-            "cat KARVELON.DAT KARVELON.$$$ KARVELON.OLD > /dev/null",
-            Side([reference(cat, "KARVELON.DAT", "KARVELON.$$$", "KARVELON.OLD")],
-                 setup=lambda: with_backup(folder)), 1.5, peak_limit_kib=8 * 1024),
-        # The two files are alike, so each run exchanges them back and the folder stays whole.
-        restore_row("restore, Y", with_backup),
-        # The files as a deletion leaves them: every record after the first differs at its
-        # number, and the deleted player is looked for beyond the records beside his place.
-        restore_row("restore after a deletion, Y", after_a_deletion),
+            tool("check", expect="Check Done: ", statuses=(0, 2)),
+            "read KARVELON.DAT, KARVELON.$$$, KARVELON.OLD",
+            reference("read", "KARVELON.DAT", "KARVELON.$$$", "KARVELON.OLD"),
+            reading_goal, f.as_made, ["KARVELON.DAT", "KARVELON.$$$", "KARVELON.OLD"]),
+        Row("restore, N",
+            tool("restore", keys=b"n", expect="Restore Aborted, Nothing Changed."),
+            "read KARVELON.OLD, KARVELON.DAT",
+            reference("read", "KARVELON.OLD", "KARVELON.DAT"),
+            reading_goal, f.as_made, ["KARVELON.OLD", "KARVELON.DAT"]),
+        Row("restore, Y",
+            tool("restore", keys=b"y", expect="Has Been Restored As KARVELON.DAT"),
+            "read both files, exchange their names, the folder's fsync",
+            reference("exchange", "KARVELON.OLD", "KARVELON.DAT"),
+            reading_goal, f.as_made, ["KARVELON.OLD", "KARVELON.DAT"]),
     ]
 
 
-def measure(row, runs):
-    """Medians of the command's and the reference's seconds."""
-    row.measured.prepare()
-    for run in row.measured.runs:
-        if run.expect:
-            run.check(os.path.dirname(run.folder))
+def prepared(row, folder, cold):
+    row.setup()
+    if cold:
+        subprocess.run([REFERENCE, "drop", *row.reads], cwd=folder.path, check=True,
+                       stdout=subprocess.DEVNULL)
+    # Nothing earlier may still be on its way to the disk when the clock starts.
+    os.sync()
+
+
+def measure(row, folder, runs, cold=False):
+    """Medians of the tool's and the reference's seconds, in turns."""
     tool_times, reference_times = [], []
     for i in range(WARM_UPS + runs):
-        # Alternate which side goes first, so that a drift of the machine weighs on both.
-        if i % 2 == 0:
-            tool_s, reference_s = row.measured.time(), row.reference.time()
-        else:
-            reference_s, tool_s = row.reference.time(), row.measured.time()
-        if i >= WARM_UPS:
-            tool_times.append(tool_s)
-            reference_times.append(reference_s)
+        pair = [(row.tool, tool_times), (row.reference, reference_times)]
+        if i % 2:
+            pair.reverse()  # a drift of the machine weighs on both
+        for run, times in pair:
+            prepared(row, folder, cold)
+            seconds = run.run(folder.scratch)
+            if i >= WARM_UPS:
+                times.append(seconds)
     return statistics.median(tool_times), statistics.median(reference_times)
 
 
-def peak_kib(side, scratch, runs=3):
-    return max(side.peak_kib(scratch) for _ in range(runs))
+def peak_kib(row, folder):
+    report = os.path.join(folder.scratch, "peak.txt")
+    prepared(row, folder, False)
+    row.tool.run(folder.scratch, [TIME, "-f", "%M", "-o", report, *row.tool.argv])
+    with open(report) as f:
+        return int(f.read().split()[-1])
+
+
+def instructions(row, folder):
+    log = os.path.join(folder.scratch, "callgrind.log")
+    prepared(row, folder, False)
+    row.tool.run(folder.scratch, [VALGRIND, "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                  f"--log-file={log}", *row.tool.argv])
+    with open(log) as f:
+        found = re.search(r"refs:\s+([\d,]+)", f.read())
+    if not found:
+        sys.exit(f"bench: no instruction count in {log}")
+    return int(found.group(1).replace(",", ""))
+
+
+def cat_figures(folder, runs):
+    """What cat and cp take on the full folder, beside the references."""
+    def timed(command):
+        times = []
+        for i in range(WARM_UPS + runs):
+            folder.as_made()
+            os.sync()
+            began = time.perf_counter()
+            subprocess.run(command, shell=True, cwd=folder.path, check=True)
+            if i >= WARM_UPS:
+                times.append(time.perf_counter() - began)
+        return statistics.median(times)
+    return [(text, timed(text)) for text in (
+        "cat KARVELON.DAT > /dev/null",
+        "cat KARVELON.DAT | cat > /dev/null",
+        "cat KARVELON.DAT 'KARVELON.$$$' KARVELON.OLD > /dev/null",
+        "cp KARVELON.DAT X && sync X")]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=31, help="timed runs of each row")
+    parser.add_argument("--runs", type=int, default=11, help="timed runs of each row")
+    parser.add_argument("--cold-runs", type=int, default=5, help="timed runs of each cold row")
     parser.add_argument("--no-build", action="store_true", help="use the tool as last built")
+    parser.add_argument("--no-callgrind", action="store_true", help="leave out the counts")
     options = parser.parse_args()
-    if options.runs < 1:
-        parser.error("--runs must be 1 or more")
-
+    if options.runs < 1 or options.cold_runs < 1:
+        parser.error("--runs and --cold-runs must be 1 or more")
+    if not options.no_callgrind and VALGRIND is None:
+        sys.exit("bench: valgrind is missing; install it with: apt-get install valgrind")
     if not options.no_build:
         build()
     scratch = os.path.join(BUILD, "folders")
     os.makedirs(scratch, exist_ok=True)
-    keys = {"yes": b"y"}
 
-    full = os.path.join(scratch, "full")
-    one = os.path.join(scratch, "one")
-    full_names = make_folder(full, FULL_FOLDER, scratch)
-    one_names = make_folder(one, 1, scratch)
-    rows = rows_for(full, *full_names, FULL_FOLDER, keys)
-    small_rows = rows_for(one, *one_names, 1, keys)
-
-    print(f"kvmaint on {FULL_FOLDER:,} players ({FULL_FOLDER * RECORD:,} bytes), "
-          f"median of {options.runs} runs after {WARM_UPS} warm-ups; memory against 1 player")
-    print()
-    print("| command | median s | reference | reference s | ratio | goal "
-          "| peak KiB | 1 player KiB | result |")
-    print("|---|---:|---|---:|---:|---:|---:|---:|---|")
     missed = False
-    for row, small in zip(rows, small_rows):
-        tool_s, reference_s = measure(row, options.runs)
-        peak = peak_kib(row.measured, scratch)
-        small_peak = peak_kib(small.measured, scratch)
-        ratio = tool_s / reference_s
-        misses = []
-        if ratio > row.goal:
-            misses.append("time")
-        if row.memory_missed(peak, small_peak):
-            misses.append("memory")
-        missed = missed or bool(misses)
-        result = "pass" if not misses else "FAIL (" + ", ".join(misses) + ")"
-        print(f"| {row.command} | {tool_s:.4f} | {row.reference_text} | {reference_s:.4f} "
-              f"| {ratio:.2f} | {row.goal:g} | {peak} | {small_peak} | {result} |", flush=True)
+    counts = {}
+    print(f"Warm cache, median of {options.runs} runs after {WARM_UPS} warm-ups, tool and "
+          "reference in turns. Goals: ratio as given; peak at most 8 MiB.")
     print()
-    print(f"The last player is record {FULL_FOLDER:,}: its export is the whole lookup and the "
-          "page.")
-    print("The two-command references are timed as the sum of both processes.")
-    print("The check's memory goal is outright: a peak of at most 8 MiB.")
-    for folder in (full, one):
-        restore_after_delete(folder)
-        if os.path.exists(os.path.join(folder, "KARVELON.OLD")):
-            os.remove(os.path.join(folder, "KARVELON.OLD"))
-    remove_copy(full)
-    remove_copy(one)
+    print("| folder | command | tool ms | reference | reference ms | ratio | goal | peak KiB "
+          "| instructions | per record | result |")
+    print("|---|---|---:|---|---:|---:|---:|---:|---:|---:|---|")
+    full = None
+    for title, players, kind in FOLDERS:
+        folder = Folder(os.path.join(scratch, kind + str(players)), players, kind, scratch)
+        if kind == "normal" and players == FULL:
+            full = folder
+        for row in rows_for(folder):
+            tool_s, reference_s = measure(row, folder, options.runs)
+            peak = peak_kib(row, folder)
+            ratio = tool_s / reference_s
+            count = None if options.no_callgrind else instructions(row, folder)
+            counts[(kind, players, row.command)] = count
+            misses = [what for what, bad in (("time", ratio > row.goal),
+                                             ("memory", peak > PEAK_LIMIT_KIB)) if bad]
+            missed = missed or bool(misses)
+            result = "pass" if not misses else "FAIL (" + ", ".join(misses) + ")"
+            shown = "-" if count is None else f"{count:,}"
+            per_record = "-" if count is None else f"{count / players:,.0f}"
+            print(f"| {title} | {row.command} | {tool_s * 1000:.2f} | {row.reference_text} "
+                  f"| {reference_s * 1000:.2f} | {ratio:.2f} | {row.goal:g} | {peak} | {shown} "
+                  f"| {per_record} | {result} |", flush=True)
+
+    if not options.no_callgrind:
+        print()
+        print("Instructions a record adds (callgrind, normal folders): from 1 to 1,000 players "
+              "against from 1 to 32,767. Goal: no more per record in the larger file "
+              "(at most 5% and 20 instructions more, for the heap's and the hash table's "
+              "growth steps).")
+        print()
+        print("| command | per record, 1 to 1,000 | per record, 1 to 32,767 | result |")
+        print("|---|---:|---:|---|")
+        for row in rows_for(full):
+            one = counts[("normal", 1, row.command)]
+            small = (counts[("normal", 1000, row.command)] - one) / 999
+            large = (counts[("normal", FULL, row.command)] - one) / (FULL - 1)
+            grows = large > small * 1.05 + 20
+            missed = missed or grows
+            print(f"| {row.command} | {small:,.1f} | {large:,.1f} | "
+                  f"{'FAIL' if grows else 'pass'} |", flush=True)
+
+    print()
+    print(f"Cold cache, 32,767 players: the files each command reads dropped from the page "
+          f"cache (posix_fadvise DONTNEED) before every run; median of {options.cold_runs}. "
+          "No goal: the disk decides.")
+    print()
+    print("| command | tool ms | reference ms | ratio |")
+    print("|---|---:|---:|---:|")
+    for row in rows_for(full):
+        tool_s, reference_s = measure(row, full, options.cold_runs, cold=True)
+        print(f"| {row.command} | {tool_s * 1000:.2f} | {reference_s * 1000:.2f} "
+              f"| {tool_s / reference_s:.2f} |", flush=True)
+
+    print()
+    print("Beside the references, warm cache, 32,767 players:")
+    print()
+    print("| command | ms |")
+    print("|---|---:|")
+    for text, seconds in cat_figures(full, options.runs):
+        shown = text.replace("|", "\\|")  # a bar inside a table's cell
+        print(f"| `{shown}` | {seconds * 1000:.2f} |", flush=True)
     return 1 if missed else 0
 
 
