@@ -401,9 +401,9 @@ TEST(ChampionPage, ImportIntoAMissingFileWritesAWholeRecord) {
   TempFolder folder;
   folder.Write(kPage, ChampionPage(Texts(FullChampions())));
   const RunResult result = RunBinary(folder.path(), {"import"}, "y");
+  // What Y writes is all that is told of the file.
   EXPECT_NE(result.out.find("\r\n\r\nKARVELON.CHP Does Not Hold A Whole Record Yet: Y Writes "
-                            "One.\r\n\r\nALL-TIME CHAMPION NAME Changes From \"\" To \"GRAND "
-                            "MASTER\".\r\n"),
+                            "One.\r\n\r\nUpdate Record With EXPORT File [Y]es / [N]o\r\n"),
             std::string::npos)
       << result.out;
   EXPECT_TRUE(result.out.ends_with("\r\nRecord Has Been Updated.\r\n"));

@@ -315,6 +315,9 @@ TEST(EditTest, MakesExactlyThePageExportWouldInAPrivateFile) {
     EXPECT_EQ(edit.status, 0) << edit.err;
     EXPECT_EQ(bench.Called(1), c.page_made);
     std::string expected_out = WithoutExchangeFileLines(exported.result.out);
+    if (const size_t at = expected_out.find("Aborting Export."); at != std::string::npos) {
+      expected_out.replace(at, 16, "Aborting Edit.");  // the not-found line names the command
+    }
     if (c.page_made) {
       EXPECT_EQ(bench.Log("seen", 1), exported.files.at("EXPORT.TXT"));
       EXPECT_EQ(bench.LogLine("mode", 1), "600");
@@ -748,7 +751,11 @@ TEST(EditTest, IsDispatchedWhereNoOtherKeywordIs) {
     RunResult edit = bench.Edit(c.arguments, {"keep"});
     Reference reference = RunOnCopy(c.same_as);
     EXPECT_EQ(edit.status, 0);
-    EXPECT_TRUE(edit.out.starts_with(WithoutExchangeFileLines(reference.result.out))) << edit.out;
+    std::string expected = WithoutExchangeFileLines(reference.result.out);
+    if (const size_t at = expected.find("Aborting Export."); at != std::string::npos) {
+      expected.replace(at, 16, "Aborting Edit.");  // the not-found line names the command
+    }
+    EXPECT_TRUE(edit.out.starts_with(expected)) << edit.out;
     EXPECT_EQ(bench.Called(1), c.editor_runs);
     EXPECT_TRUE(bench.tmp().Snapshot().empty());
   }

@@ -291,25 +291,31 @@ TEST(TopTenPage, ImportWritesTheTenRanksFromThePageAlone) {
   }
 }
 
+// Each changed field, or for a short file only what Y writes: all ten ranks.
 TEST(TopTenPage, ImportTellsEachChangedFieldBeforeTheQuestion) {
-  TempFolder folder;
-  folder.Write(kTtc, StoredTen().substr(0, 7 * 38));
-  std::vector<RankTexts> texts = Texts(kTen);
-  texts[1] = {"robert", "2"};
-  folder.Write(kPage, TopTenPage(texts));
-  const auto before = folder.Snapshot();
-  ExpectRun(
-      RunBinary(folder.path(), {"import"}, "n"),
-      ImportLines(
-          {"KARVELON.TTC Holds 7 Of The 10 Ranks: Y Writes All 10.", "",
-           "2ND FULL NAME Changes From \"BOB\" To \"ROBERT\".", "2ND SCORE Changes From 1.5 To 2.",
-           "8TH FULL NAME Changes From \"\" To \"HEIDI\".", "8TH SCORE Changes From 0 To 12.5.",
-           "9TH FULL NAME Changes From \"\" To \"IVAN\".",
-           "9TH SCORE Changes From 0 To 99999.9999.",
-           "10TH FULL NAME Changes From \"\" To \" LEADING BLANK\".",
-           "10TH SCORE Changes From 0 To -999.9999."},
-          {"", "Update Aborted, Nothing Changed."}));
-  EXPECT_EQ(folder.Snapshot(), before);
+  const struct {
+    const char* what;
+    size_t ranks_stored;
+    std::vector<std::string> told;
+  } kCases[] = {
+      {"ten ranks",
+       10,
+       {"2ND FULL NAME Changes From \"BOB\" To \"ROBERT\".", "2ND SCORE Changes From 1.5 To 2."}},
+      {"seven ranks", 7, {"KARVELON.TTC Holds 7 Of The 10 Ranks: Y Writes All 10."}},
+      {"none", 0, {"KARVELON.TTC Holds 0 Of The 10 Ranks: Y Writes All 10."}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kTtc, StoredTen().substr(0, c.ranks_stored * 38));
+    std::vector<RankTexts> texts = Texts(kTen);
+    texts[1] = {"robert", "2"};
+    folder.Write(kPage, TopTenPage(texts));
+    const auto before = folder.Snapshot();
+    ExpectRun(RunBinary(folder.path(), {"import"}, "n"),
+              ImportLines(c.told, {"", "Update Aborted, Nothing Changed."}));
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
 }
 
 TEST(TopTenPage, ImportRefusesScoresOutOfRangeBeforeTheQuestion) {

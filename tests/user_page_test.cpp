@@ -146,7 +146,7 @@ TEST(ExportUser, WritesThePageByteForByteAndTellsTheSteps) {
                        "Changed.",
                        "DAY 01 HANDS ALLOWED Of Record #2 Holds 120, Shown Cut As 12; Kept Unless "
                        "Changed.",
-                       "DAY 02 HANDS ALLOWED Of Record #2 Holds 0-5, Shown Cut As 0-; Kept Unless "
+                       "DAY 02 HANDS ALLOWED Of Record #2 Holds -5, Shown Cut As 0-; Kept Unless "
                        "Changed.",
                        "", "Record Written, Now Use Your ASCII Editor To View Or Edit The File."}));
   EXPECT_EQ(folder.Read("EXPORT.TXT"), kFixturePage);

@@ -176,7 +176,7 @@ Outcome EditPage(Session& session, PageKind kind, const DataFileState& before) {
 Outcome EditUser(Session& session, std::string_view name) {
   const DataFileState before = RememberDataFile(session.fs, kUserFile);
   FillUserTemplate(session.page);
-  const int16_t record_number = FillUserPage(session, name);
+  const int16_t record_number = FillUserPage(session, name, kNotFound);
   if (record_number == 0) {
     return Outcome::kDone;
   }

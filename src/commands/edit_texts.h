@@ -6,6 +6,7 @@
 
 namespace kvmaint::edit_texts {
 
+inline constexpr std::string_view kNotFound = "User Not Found, Aborting Edit.";
 inline constexpr std::string_view kNoChanges = "No Changes Made, Nothing Changed.";
 inline constexpr std::string_view kEditAgain = "Edit Again [Y]es / [N]o";
 inline constexpr std::string_view kEditAborted = "Edit Aborted, Nothing Changed.";

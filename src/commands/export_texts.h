@@ -4,6 +4,8 @@
 
 namespace kvmaint::export_texts {
 
+inline constexpr std::string_view kNotFound = "User Not Found, Aborting Export.";
+
 // Told for a field whose stored value the page cannot carry as it is; an import of the page
 // with that field unchanged keeps the stored bytes. The record is kRecordHead + "2",
 // kChampionRecord or kTopTenList.

@@ -16,12 +16,11 @@
 
 namespace kvmaint {
 
-int16_t FillUserPage(Session& session, std::string_view name) {
+int16_t FillUserPage(Session& session, std::string_view name, std::string_view not_found) {
   // Exporting only reads the user file, so one that refuses writing is read all the same.
   RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
-  constexpr PlayerSearchTexts kSearch{"Searching For: ", "User Not Found, Aborting Export.", false,
-                                      false, ""};
-  const int16_t record_number = FindTypedPlayer(session, users, name, kSearch).record;
+  const PlayerSearchTexts search{"Searching For: ", not_found, false, false, ""};
+  const int16_t record_number = FindTypedPlayer(session, users, name, search).record;
   users.Close();
   if (record_number == 0) {
     return 0;
@@ -38,7 +37,7 @@ std::vector<std::string> UserPageNotes(const Session& session, int16_t record_nu
 
 Outcome ExportUser(Session& session, std::string_view name) {
   FillUserTemplate(session.page);
-  const int16_t record_number = FillUserPage(session, name);
+  const int16_t record_number = FillUserPage(session, name, export_texts::kNotFound);
   if (record_number == 0) {
     return Outcome::kDone;
   }

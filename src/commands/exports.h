@@ -13,9 +13,9 @@ namespace kvmaint {
 // The steps EXPORT and EDIT share: each fills the page's brackets from the data file.
 
 // Finds the player and puts the record into the page's brackets, telling the search on the
-// console. Answers the record number, or 0, after the message that says why, when there is no
-// page to write.
-int16_t FillUserPage(Session& session, std::string_view name);
+// console. Answers the record number, or 0, after `not_found` (which names the command), when
+// there is no page to write.
+int16_t FillUserPage(Session& session, std::string_view name, std::string_view not_found);
 // The notes on the fields of the player just put into the page (see PageNotes).
 std::vector<std::string> UserPageNotes(const Session& session, int16_t record_number);
 // Reads the champion record and puts it into the page's brackets.

@@ -24,10 +24,12 @@ ImportOutcome ImportChampions(Session& session, const ImportOptions& options) {
   if (options.names_exchange_file) {
     Tell(console, "EXPORT.TXT File Contains Monthly Champion Data.");
   }
+  // A short file is told by what Y writes, all of it.
   if (shown.bytes.size() < kChampionRecordLength) {
     Tell(console, kChampionFile + std::string(kNoWholeRecord));
+  } else {
+    TellChanges(console, PageKind::kChampion, stored.bytes(), record.bytes(), kChampionFile);
   }
-  TellChanges(console, PageKind::kChampion, stored.bytes(), record.bytes(), kChampionFile);
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kDeclined;

@@ -27,11 +27,13 @@ ImportOutcome ImportTopTen(Session& session, const ImportOptions& options) {
   if (options.names_exchange_file) {
     Tell(console, "EXPORT.TXT File Contains Top-Ten Scores Data.");
   }
+  // A short file is told by what Y writes, all of it.
   if (shown.records < kTopTenRanks) {
     Tell(console, kTopTenFile + std::string(kHoldsRanks) + std::to_string(shown.records) +
                       std::string(kOfTheRanks));
+  } else {
+    TellChanges(console, PageKind::kTopTen, stored.bytes(), list.bytes(), kTopTenFile);
   }
-  TellChanges(console, PageKind::kTopTen, stored.bytes(), list.bytes(), kTopTenFile);
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kDeclined;

@@ -25,9 +25,11 @@ std::vector<std::string> PageNotes(PageKind kind, std::span<const uint8_t> recor
       notes.push_back(where + std::string(kLineBreaks));
     }
     if (loss.cut) {
-      const std::string text = ExportText(field, record);
-      notes.push_back(where + std::string(kHolds) + text + std::string(kShownCutAs) +
-                      text.substr(0, static_cast<size_t>(field.place.width)) + std::string(kKept));
+      // Named by the stored value, as the change lines are: -5, not the page's 0-5.
+      notes.push_back(where + std::string(kHolds) + ToldValue(field, record) +
+                      std::string(kShownCutAs) +
+                      ExportText(field, record).substr(0, static_cast<size_t>(field.place.width)) +
+                      std::string(kKept));
     }
   }
   return notes;
