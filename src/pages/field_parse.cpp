@@ -6,15 +6,10 @@
 #include <limits>
 
 #include "data/text_rules.h"
+#include "pages/extended_real.h"
 
 namespace kvmaint {
 namespace {
-
-// What a field reads to is defined by gathering and scaling with a 64-bit significand. A platform
-// whose long double has another width would silently read some fields differently, so refuse to
-// build there.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "field parsing needs a long double with a 64-bit significand");
 
 constexpr int kSignificantMantissaDigits = 18;
 constexpr int kLargestDecimalExponent = 308;
@@ -25,10 +20,6 @@ constexpr int64_t kExponentCeiling = int64_t{1} << 40;
 constexpr int kPowerExponents[] = {256, 128, 64, 32, 16, 8, 4, 2, 1};
 constexpr double kPowersOfTen[] = {1e256, 1e128, 1e64, 1e32, 1e16, 1e8, 1e4, 1e2, 1e1};
 constexpr double kPowersOfTenth[] = {1e-256, 1e-128, 1e-64, 1e-32, 1e-16, 1e-8, 1e-4, 1e-2, 1e-1};
-
-// Half an ulp above the largest double: from here on the rounding to double gives infinity.
-// Checked explicitly, since converting a long double beyond the double range is not defined.
-constexpr long double kDoubleOverflow = 0x1.fffffffffffff8p+1023L;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -93,16 +84,17 @@ double ParseNumber(std::string_view text) {
     exponent = 0;
   }
 
-  long double value = static_cast<long double>(mantissa);
+  // Gathered and scaled with a 64-bit significand, each product rounded, then rounded once more
+  // to a double: what a field reads to is defined that way.
+  ExtendedReal value = ExtendedReal::FromInteger(mantissa);
   const int magnitude = static_cast<int>(exponent < 0 ? -exponent : exponent);
   const double* powers = exponent < 0 ? kPowersOfTenth : kPowersOfTen;
   for (size_t k = 0; k < std::size(kPowerExponents); ++k) {
     if ((magnitude & kPowerExponents[k]) != 0) {
-      value *= static_cast<long double>(powers[k]);
+      value = value.Times(ExtendedReal::FromDouble(powers[k]));
     }
   }
-  const double result = value >= kDoubleOverflow ? std::numeric_limits<double>::infinity()
-                                                 : static_cast<double>(value);
+  const double result = value.ToDouble();
   return negative ? -result : result;
 }
 
@@ -125,12 +117,14 @@ std::optional<int64_t> RoundToScore(double value) {
   }
   // In double precision the product of the double nearest 0.00005 and 10000 would already be
   // the half 0.5 and round to 0; with the 64-bit significand it stays just above and gives 1.
-  const long double rounded = std::nearbyint(static_cast<long double>(value) * 10000.0L);
-  constexpr long double kTwoTo63 = 0x1p63L;
-  if (rounded < -kTwoTo63 || rounded >= kTwoTo63) {
+  const std::optional<uint64_t> magnitude =
+      ExtendedReal::FromDouble(value).Times(ExtendedReal::FromInteger(10000)).ToInteger();
+  constexpr uint64_t kTwoTo63 = uint64_t{1} << 63;
+  if (!magnitude || *magnitude > kTwoTo63 || (*magnitude == kTwoTo63 && !std::signbit(value))) {
     return std::nullopt;
   }
-  return static_cast<int64_t>(rounded);
+  // Two's complement arithmetic takes 2^63 to the most negative score.
+  return static_cast<int64_t>(std::signbit(value) ? 0 - *magnitude : *magnitude);
 }
 
 int16_t ParseFlag(std::string_view text) {
