@@ -470,7 +470,8 @@ TEST(CheckTest, AnotherRunsTemporariesAreNotCalledLeftovers) {
   const RunResult busy = RunBinary(folder.path(), {"check"});
   EXPECT_EQ(busy.status, 0) << busy.out;
   EXPECT_TRUE(busy.out.find("\r\nThis Folder Is In Use By Process " + std::to_string(holder.pid()) +
-                            " (kvmaint delete john smith)") != std::string::npos)
+                            " (" + testing::HolderCommand({"delete", "john", "smith"}) + ")") !=
+              std::string::npos)
       << busy.out;
   EXPECT_TRUE(
       HasLine(busy.out, "Its Temporary Files Are Its Own And Are Not Counted As Leftovers."));

@@ -23,12 +23,14 @@ namespace {
 using testing::Banner;
 using testing::Bytes;
 using testing::FreshTerminalSettings;
+using testing::HolderCommand;
 using testing::Lines;
 using testing::MakeUsers;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
 using testing::TerminalRun;
+using testing::ToolEmulator;
 
 using Files = std::map<std::string, std::string>;
 
@@ -46,8 +48,11 @@ void MakeGameFolder(const TempFolder& folder) {
   ASSERT_EQ(RunBinary(folder.path(), {"export", "mary", "jones"}).status, 0);
 }
 
-// The line that names the holding run: its process, its command line, its start.
-std::string HolderLine(pid_t pid, const std::string& command) {
+// The pattern of the line that names the holding run, the tool with these arguments: its
+// process, its command line, its start.
+std::string HolderLine(pid_t pid, const std::vector<std::string>& arguments) {
+  const std::string command =
+      std::regex_replace(HolderCommand(arguments), std::regex("[().+*?^$|\\[\\]{}\\\\]"), "\\$&");
   return "This Folder Is In Use By Process " + std::to_string(pid) + " \\(" + command +
          "\\), Started [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.";
 }
@@ -66,7 +71,7 @@ TEST(FolderLock, EveryOtherWritingRunIsRefusedWhileADeletionWaitsAtItsQuestion) 
   ASSERT_TRUE(holder.started());
   ASSERT_TRUE(holder.WaitFor(kQuestion)) << holder.shown();
   const std::regex refusal(std::regex_replace(Banner(), std::regex("[().]"), "\\$&") + "\r\n" +
-                           HolderLine(holder.pid(), "kvmaint delete john smith") + "\r\n\r\n" +
+                           HolderLine(holder.pid(), {"delete", "john", "smith"}) + "\r\n\r\n" +
                            kBusyTail + "\r\n");
 
   const std::vector<std::string> commands[] = {
@@ -119,8 +124,7 @@ TEST(FolderLock, ARestoreWaitingAtItsQuestionKeepsEveryOtherWritingRunOut) {
     EXPECT_EQ(second.status, 1);
     EXPECT_EQ(second.err, "");
     EXPECT_TRUE(std::regex_search(
-        second.out,
-        std::regex(HolderLine(holder.pid(), "kvmaint restore") + "\r\n\r\n" + kBusyTail)))
+        second.out, std::regex(HolderLine(holder.pid(), {"restore"}) + "\r\n\r\n" + kBusyTail)))
         << second.out;
     EXPECT_EQ(folder.Snapshot(), before);
   }
@@ -152,7 +156,7 @@ TEST(FolderLock, AnEditThatFindsTheFolderBusyKeepsThePageItWasGiven) {
   std::smatch kept;
   ASSERT_TRUE(std::regex_search(
       edit.out, kept,
-      std::regex("\r\n" + HolderLine(holder.pid(), "kvmaint delete john smith") +
+      std::regex("\r\n" + HolderLine(holder.pid(), {"delete", "john", "smith"}) +
                  "\r\n\r\nThe Edited Page Is Kept In (.*)\\.\r\n\r\nNothing Changed. Copy It To "
                  "EXPORT.TXT And Run IMPORT When That One Has Ended.\r\n$")))
       << edit.out;
@@ -173,13 +177,15 @@ TEST(FolderLock, AnEditKeepsNobodyOutWhileItsEditorRuns) {
   MakeGameFolder(folder);
   folder.Write("EXPORT.TXT", "an earlier page\r\n");
   // The editor leaves the page as it is and runs an export in the game folder meanwhile.
-  WriteScript(scratch.PathOf("editor.sh"), "#!/bin/sh\n\"$KVMAINT\" export ann lee > \"" +
-                                               scratch.PathOf("export.out") + "\"\necho $? > \"" +
-                                               scratch.PathOf("export.status") + "\"\n");
+  WriteScript(scratch.PathOf("editor.sh"),
+              "#!/bin/sh\n$KVMAINT_EMULATOR \"$KVMAINT\" export ann lee > \"" +
+                  scratch.PathOf("export.out") + "\"\necho $? > \"" +
+                  scratch.PathOf("export.status") + "\"\n");
   const RunResult edit = RunBinary(folder.path(), {"edit", "champion"}, "",
                                    {{"VISUAL", scratch.PathOf("editor.sh")},
                                     {"TMPDIR", scratch.path()},
-                                    {"KVMAINT", KVMAINT_BINARY}});
+                                    {"KVMAINT", KVMAINT_BINARY},
+                                    {"KVMAINT_EMULATOR", ToolEmulator()}});
   EXPECT_EQ(edit.status, 0) << edit.err;
   EXPECT_NE(edit.out.find("No Changes Made, Nothing Changed."), std::string::npos) << edit.out;
   EXPECT_EQ(scratch.Read("export.status"), "0\n") << scratch.Read("export.out");

@@ -20,7 +20,13 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/kvmaint-completion.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 bin=$scratch/bin
 mkdir -p "$bin"
-ln -s "$tool" "$bin/kvmaint"
+if [[ -n ${KVMAINT_EMULATOR:-} ]]; then
+    # A cross build's tool runs behind its emulator.
+    printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$KVMAINT_EMULATOR" "$tool" >"$bin/kvmaint"
+    chmod +x "$bin/kvmaint"
+else
+    ln -s "$tool" "$bin/kvmaint"
+fi
 PATH=$bin:$PATH
 
 passed=0 failed=0
@@ -82,7 +88,7 @@ expect "every command word" "$game" "kvmaint " "$words"
 expect "a command word by its start" "$game" "kvmaint re" "$(printf 'reset\nrestore')"
 expect "a command word typed in upper case" "$game" "kvmaint EXP" "export"
 expect "page words and names after export" "$game" "kvmaint export "  \
-    "$(printf '%s\n' CHAMPION TOP-TEN "$(cd "$game" && "$tool" list </dev/null |
+    "$(printf '%s\n' CHAMPION TOP-TEN "$(cd "$game" && "$bin/kvmaint" list </dev/null |
         tr -d '\r' | sed -n 's/^Record #[0-9]*  //p' | sed 's/ *$//')" |
         sed 's/ /\\ /g' | LC_ALL=C sort)"
 expect "page words after edit" "$game" "kvmaint edit t" "TOP-TEN"

@@ -155,6 +155,40 @@ std::string WhyUserCannotRunIn(const std::string& folder, uid_t user) {
   }
 }
 
+std::string ToolEmulator() {
+  return KVMAINT_EMULATOR;
+}
+
+namespace {
+
+std::vector<std::string> CommandFor(const std::string& program) {
+  std::vector<std::string> command = Words(ToolEmulator());
+  command.push_back(program);
+  return command;
+}
+
+}  // namespace
+
+std::vector<std::string> ToolCommand() {
+  return CommandFor(KVMAINT_BINARY);
+}
+
+std::string HolderCommand(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = ToolCommand();
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  words.front().erase(0, words.front().rfind('/') + 1);
+  std::string command;
+  for (const std::string& word : words) {
+    command += (command.empty() ? "" : " ") + word;
+  }
+  constexpr size_t kLongestShown = 60;
+  if (command.size() > kLongestShown) {
+    command.resize(kLongestShown - 3);
+    command += "...";
+  }
+  return command;
+}
+
 bool RestoreDefaultSignals() {
   sigset_t none;
   return ::signal(SIGPIPE, SIG_DFL) != SIG_ERR && sigemptyset(&none) == 0 &&
@@ -181,7 +215,14 @@ RunResult Run(const OutputTarget& output, const std::string& folder,
   (void)kPipeSignalIgnored;
   // Another user may not reach the build folder.
   const bool as_other_user = user.has_value() || ::geteuid() != kSuiteUser;
-  const std::string program = as_other_user ? ToolForOtherUsers() : std::string(KVMAINT_BINARY);
+  std::vector<std::string> words =
+      CommandFor(as_other_user ? ToolForOtherUsers() : std::string(KVMAINT_BINARY));
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
@@ -222,13 +263,7 @@ RunResult Run(const OutputTarget& output, const std::string& folder,
         ::_exit(126);
       }
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);

@@ -63,6 +63,18 @@ inline constexpr uid_t kUnprivilegedUser = 65534;
 // before any child drops to `user`.
 std::string WhyUserCannotRunIn(const std::string& folder, uid_t user = kUnprivilegedUser);
 
+// The words that start the tool: its binary, behind the emulator that a cross build runs the
+// tests through (none in a native build). For execvp.
+std::vector<std::string> ToolCommand();
+// The same for a shell script: the emulator's words, to stand unquoted before the binary.
+std::string ToolEmulator();
+
+// The command line that a refusal or CHECK shows for a run of the tool with these arguments
+// that holds the folder: "kvmaint" and the arguments. Under user-mode emulation the system shows
+// the emulator's command line for that process instead (its program, its options, the tool's
+// path), which the tool shows as it shows any holder's, cut to 60 characters.
+std::string HolderCommand(const std::vector<std::string>& arguments);
+
 // For a forked child about to exec the tool: SIGPIPE back at its default and no signal
 // blocked, as a shell would start it (the test process itself ignores SIGPIPE). False when
 // that could not be done.

@@ -193,15 +193,14 @@ class TerminalRun {
         ::_exit(126);
       }
     }
+    std::vector<std::string> words = ToolCommand();
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    std::string program = KVMAINT_BINARY;
-    argv.push_back(program.data());
-    std::vector<std::string> words = arguments;
     for (std::string& word : words) {
       argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
 
