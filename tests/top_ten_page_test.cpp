@@ -288,6 +288,9 @@ TEST(TopTenPage, ImportWritesTheTenRanksFromThePageAlone) {
       EXPECT_EQ(written.substr(r * 38, 38), Bytes(std::vector<TopTenEntry>{expected[r]}));
     }
     EXPECT_EQ(written.substr(10 * 38), file.kept);
+    // The scores of ranks 1 and 3 as the file holds them: 64 bits, little-endian.
+    EXPECT_EQ(written.substr(30, 8), std::string("\x60\xE3\x16\0\0\0\0\0", 8));
+    EXPECT_EQ(written.substr(2 * 38 + 30, 8), std::string("\x3C\xF6\xFF\xFF\xFF\xFF\xFF\xFF", 8));
   }
 }
 
