@@ -180,6 +180,14 @@ TEST(TerminalTest, EveryWayOutGivesTheTerminalBack) {
 
 // Every signal that can be caught and whose default ends the process, sent while a question
 // waits: the terminal is given back as it was, then the run ends by that same signal.
+// What the tool showed. Under user-mode emulation qemu adds a line of its own after the tool's
+// last bytes when a signal dumps core: "qemu: uncaught target signal 3 (Quit) - core dumped".
+std::string ShownByTheTool(const std::string& shown) {
+  const size_t note = shown.rfind("qemu: uncaught target signal ");
+  return testing::ToolEmulator().empty() || note == std::string::npos ? shown
+                                                                      : shown.substr(0, note);
+}
+
 TEST(TerminalTest, EverySignalThatEndsTheRunGivesTheTerminalBackFirst) {
   std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
                               SIGVTALRM, SIGPROF, SIGXCPU,   SIGXFSZ, SIGPWR,  SIGIO,   SIGSYS,
@@ -202,12 +210,21 @@ TEST(TerminalTest, EverySignalThatEndsTheRunGivesTheTerminalBackFirst) {
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.WaitFor(kDeleteQuestion)) << run.shown();
     ASSERT_TRUE(run.WaitForKeyMode());
-    ASSERT_EQ(::kill(run.pid(), signal_number), 0) << std::strerror(errno);
+    const int sent = ::kill(run.pid(), signal_number);
+    const int why = errno;
+    if (sent != 0 && why == EINVAL && !testing::ToolEmulator().empty()) {
+      // qemu-user keeps the last real-time signals for itself: a process under it cannot be
+      // sent them.
+      ::kill(run.pid(), SIGKILL);
+      run.End();
+      continue;
+    }
+    ASSERT_EQ(sent, 0) << std::strerror(why);
     const int status = run.End();
     ASSERT_TRUE(WIFSIGNALED(status)) << run.shown();
     EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_TRUE(SameSettings(run.Settings(), before));
-    EXPECT_TRUE(run.shown().ends_with(kDefaultColorsCode)) << run.shown();
+    EXPECT_TRUE(ShownByTheTool(run.shown()).ends_with(kDefaultColorsCode)) << run.shown();
   }
   EXPECT_EQ(folder.Read("KARVELON.DAT"), users);
 }
