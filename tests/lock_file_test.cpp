@@ -159,25 +159,37 @@ TEST(LockFile, TakesOverOnlyTheLockOfARunThatHasEndedHere) {
                removal_tail)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempFolder folder;
-    folder.Write(kUserFile, Players({"ANN LEE"}));
-    folder.Write(kLockFile, c.lock_file);
-    const Files before = folder.Snapshot();
-    const RunResult result = RunInProcess(folder, {"export", "ann", "lee"}, "", NetworkFolder());
-    if (c.taken_over) {
-      EXPECT_EQ(result.status, 0) << result.err;
-      EXPECT_EQ(result.err, "");
-      EXPECT_TRUE(result.out.starts_with(Banner() + Lines({"", c.told}))) << result.out;
-      EXPECT_NE(result.out.find(page_line), std::string::npos) << result.out;
-      EXPECT_FALSE(folder.Has(kLockFile));
-    } else {
-      EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.err, "");
-      EXPECT_TRUE(std::regex_match(result.out, std::regex(Escaped(Banner() + "\r\n") + c.told +
-                                                          Escaped(Lines({"", "", kBusyTail})))))
-          << result.out;
-      EXPECT_EQ(folder.Snapshot(), before);
+    // A folder that can be locked itself still respects a lock file that holds it: another
+    // machine may be working in the folder through a mount that cannot lock.
+    for (bool network_folder : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (network_folder ? ", lock file" : ", folder lock"));
+      TempFolder folder;
+      folder.Write(kUserFile, Players({"ANN LEE"}));
+      folder.Write(kLockFile, c.lock_file);
+      const Files before = folder.Snapshot();
+      const RunResult result =
+          RunInProcess(folder, {"export", "ann", "lee"}, "",
+                       network_folder ? NetworkFolder() : FaultyFileSystem::Options{});
+      if (c.taken_over && !network_folder) {
+        // Left for a run that locks by the lock file to take over.
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out.find("Takes It Over"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(page_line), std::string::npos) << result.out;
+        EXPECT_EQ(folder.Read(kLockFile), c.lock_file);
+      } else if (c.taken_over) {
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(result.out.starts_with(Banner() + Lines({"", c.told}))) << result.out;
+        EXPECT_NE(result.out.find(page_line), std::string::npos) << result.out;
+        EXPECT_FALSE(folder.Has(kLockFile));
+      } else {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(std::regex_match(result.out, std::regex(Escaped(Banner() + "\r\n") + c.told +
+                                                            Escaped(Lines({"", "", kBusyTail})))))
+            << result.out;
+        EXPECT_EQ(folder.Snapshot(), before);
+      }
     }
   }
 }

@@ -182,6 +182,18 @@ FolderLock LockWithFile(Session& session, int error_number, std::optional<pid_t>
 
 FolderLock TryLock(Session& session, std::optional<pid_t>& taken_over) {
   const FolderLock lock = session.fs.LockFolder();
+  if (lock.state == FolderLock::State::kHeld) {
+    // A run on a machine whose lock of this folder fails holds it by the lock file: that one
+    // counts too. One whose run has ended is left for such a run to take over.
+    if (std::optional<LockFileNow> now = ReadLockFile(session.fs)) {
+      std::optional<ProcessIdentity> owner;
+      if (std::optional<FolderLock> busy = HolderOf(*now, ThisProcess(), owner)) {
+        session.fs.UnlockFolder();
+        return *busy;
+      }
+    }
+    return lock;
+  }
   if (lock.state != FolderLock::State::kUnsupported) {
     return lock;
   }
