@@ -82,7 +82,8 @@ summary=$(field Description | sed -n 1p)
 # Every entry that is not a folder: exactly the tool, its manual page and its documents.
 expected="./usr/bin/kvmaint ./usr/share/bash-completion/completions/kvmaint \
 ./usr/share/doc/kvmaint/README.md ./usr/share/doc/kvmaint/changelog.gz \
-./usr/share/doc/kvmaint/copyright ./usr/share/man/man1/kvmaint.1.gz "
+./usr/share/doc/kvmaint/copyright ./usr/share/fish/vendor_completions.d/kvmaint.fish \
+./usr/share/man/man1/kvmaint.1.gz ./usr/share/zsh/vendor-completions/_kvmaint "
 dpkg-deb -c "$deb" >"$scratch/contents"
 files=$(awk '$1 !~ /^d/ { print $6 }' "$scratch/contents" | sort | tr '\n' ' ')
 [ "$files" = "$expected" ] || fail "the package holds other files than expected:
@@ -125,7 +126,9 @@ cmp -s "$root/LICENSE" "$scratch/prefix/share/doc/kvmaint/copyright" ||
   fail "cmake --install did not put the licence as share/doc/kvmaint/copyright"
 installed=$(cd "$scratch/prefix" && find . ! -type d | sort | tr '\n' ' ')
 want="./bin/kvmaint ./share/bash-completion/completions/kvmaint ./share/doc/kvmaint/README.md \
-./share/doc/kvmaint/changelog.gz ./share/doc/kvmaint/copyright ./share/man/man1/kvmaint.1.gz "
+./share/doc/kvmaint/changelog.gz ./share/doc/kvmaint/copyright \
+./share/fish/vendor_completions.d/kvmaint.fish ./share/man/man1/kvmaint.1.gz \
+./share/zsh/vendor-completions/_kvmaint "
 [ "$installed" = "$want" ] || fail "cmake --install put other files than expected: $installed"
 
 echo "package-check: $deb is good"

@@ -21,9 +21,14 @@ endforeach()
 add_custom_target(compressed_docs ALL
   DEPENDS ${KVMAINT_DOC_OUT}/kvmaint.1.gz ${KVMAINT_DOC_OUT}/changelog.gz)
 
-# Where bash-completion looks for a command's completion, loaded the first time it is needed.
+# Where bash-completion looks for a command's completion, loaded the first time it is needed,
+# and where Debian's zsh and fish look for the completions that packages bring.
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/completion/kvmaint
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/completion/_kvmaint
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/completion/kvmaint.fish
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d)
 
 set(KVMAINT_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/kvmaint)
 install(FILES ${KVMAINT_DOC_OUT}/kvmaint.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
