@@ -73,8 +73,9 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
     bool refuse_exchange = false;
   };
   // The temporaries are made with an exclusive create and named in the log by the file they
-  // stand for. The deletion reads the user file once more
-  // just before the swap, to see that nothing wrote to it meanwhile.
+  // stand for. The deletion reads the user file once more just before the swap, to see that
+  // nothing wrote to it meanwhile, and the former one after it, to see that nothing wrote to
+  // it since; so does the restore.
   const Case kCases[] = {
       {"user export",
        {"export", "bob"},
@@ -103,7 +104,7 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
         "flush KARVELON.DAT (temporary file *.~DA)", "close KARVELON.DAT (temporary file *.~DA)",
         "close KARVELON.DAT", "link KARVELON.DAT to *.~OL", "open KARVELON.DAT",
         "close KARVELON.DAT", "rename *.~DA to KARVELON.DAT", "rename *.~OL to KARVELON.OLD",
-        "flush the folder ."}},
+        "flush the folder .", "open KARVELON.OLD", "close KARVELON.OLD"}},
       {"deletion where the file system has no hard links",
        {"delete", "bob"},
        true,
@@ -128,31 +129,43 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
         "close KARVELON.DAT",
         "rename *.~DA to KARVELON.DAT",
         "rename *.~OL to KARVELON.OLD",
-        "flush the folder ."}},
-      // The restore reads both files once before its question and exchanges them after it.
+        "flush the folder .",
+        "open KARVELON.OLD",
+        "close KARVELON.OLD"}},
+      // The restore reads both files before its question and exchanges them after it.
       {"restore",
        {"restore"},
        false,
-       {"open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
-        "exchange KARVELON.OLD and KARVELON.DAT", "flush the folder ."}},
+       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
+        "open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
+        // Both are read once more after the answer, to see that nothing wrote meanwhile.
+        "open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
+        "exchange KARVELON.OLD and KARVELON.DAT", "flush the folder .", "open KARVELON.OLD",
+        "close KARVELON.OLD"}},
       {"restore where the file system cannot exchange names",
        {"restore"},
        false,
-       {"open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
+       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
+        "open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
+        // Both are read once more after the answer, to see that nothing wrote meanwhile.
+        "open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
         "exchange KARVELON.OLD and KARVELON.DAT", "link KARVELON.DAT to *.~OL",
-        "rename KARVELON.OLD to KARVELON.DAT", "rename *.~OL to KARVELON.OLD",
-        "flush the folder ."},
+        "rename KARVELON.OLD to KARVELON.DAT", "rename *.~OL to KARVELON.OLD", "flush the folder .",
+        "open KARVELON.OLD", "close KARVELON.OLD"},
        true},
       {"restore where the file system has neither exchange nor hard links",
        {"restore"},
        true,
-       {"open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
+       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
+        "open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
+        // Both are read once more after the answer, to see that nothing wrote meanwhile.
+        "open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
         "exchange KARVELON.OLD and KARVELON.DAT", "link KARVELON.DAT to *.~OL", "open KARVELON.DAT",
         "create KARVELON.OLD (temporary file *.~OL)", "write KARVELON.OLD (temporary file *.~OL)",
         "set the owner of KARVELON.OLD (temporary file *.~OL)",
         "flush KARVELON.OLD (temporary file *.~OL)", "close KARVELON.OLD (temporary file *.~OL)",
         "close KARVELON.DAT", "rename KARVELON.OLD to KARVELON.DAT", "rename *.~OL to KARVELON.OLD",
-        "flush the folder ."},
+        "flush the folder .", "open KARVELON.OLD", "close KARVELON.OLD"},
        true},
   };
   for (const Case& c : kCases) {

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "data/data_file_state.h"
 #include "data/data_files.h"
+#include "data/record_digests.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
 #include "former_user_file.h"
+#include "other_writers.h"
 #include "platform/failure.h"
 #include "platform/file_names.h"
 #include "run/console_ops.h"
@@ -58,9 +59,9 @@ bool HoldsPlayer(RecordFile& users, int16_t n, std::string_view player) {
 
 // The new user file, under a temporary name given in `new_file`: every whole record of the open
 // user file but record n, in order, flushed, with the permissions and owner of the current one.
-// The user file is read once, in whole records; the answer is what was read (identity, size,
-// digest), or nullopt when record n no longer held the player by then.
-std::optional<DataFileState> WriteNewUserFile(FileSystem& fs, RecordFile& users, int16_t n,
+// The user file is read once, in whole records; the answer is what was read (identity and each
+// record's digest), or nullopt when record n no longer held the player by then.
+std::optional<RecordDigests> WriteNewUserFile(FileSystem& fs, RecordFile& users, int16_t n,
                                               std::string_view player, std::string& new_file) {
   File& source = users.file();
   const FileInfo info = source.Info();
@@ -70,13 +71,16 @@ std::optional<DataFileState> WriteNewUserFile(FileSystem& fs, RecordFile& users,
   const int64_t skip_from = (n - 1) * length;
   const int64_t skip_to = n * length;
   std::vector<uint8_t> block(kCopyBlock);
-  ContentDigest digest;
+  RecordDigests copied;
+  copied.exists = true;
+  copied.device = info.device;
+  copied.inode = info.inode;
   int64_t read = 0;
   int64_t written = 0;
   bool player_seen = false;
   for (;;) {
     const size_t got = source.ReadAt(read, block.data(), block.size());
-    digest.Add(std::span<const uint8_t>(block.data(), got));
+    copied.Add(std::span<const uint8_t>(block.data(), got), kUserRecordLength);
     const int64_t whole_end = read + static_cast<int64_t>(got) / length * length;
     auto put = [&](int64_t from, int64_t to) {
       from = std::max(from, read);
@@ -102,12 +106,19 @@ std::optional<DataFileState> WriteNewUserFile(FileSystem& fs, RecordFile& users,
   if (!player_seen) {
     return std::nullopt;
   }
-  return DataFileState{true, info.device, info.inode, read, digest.Value()};
+  return copied;
 }
 
-// At every moment a complete user file, old or new, stands under its name. False, with nothing
-// changed, when the user file is no longer the one the copy read: the game wrote meanwhile.
-bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string_view player) {
+enum class Replaced {
+  kReplaced,  // the new user file stands under its name, the former one is the backup
+  kChanged,   // nothing changed: the user file is no longer the one the copy read
+  kWritten,   // nothing changed: another process has a file open for writing (told)
+};
+
+// At every moment a complete user file, old or new, stands under its name. `copied` is then
+// the former user file as it was last checked, just before the switch.
+Replaced ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string_view player,
+                         RecordDigests& copied) {
   FileSystem& fs = session.fs;
   const std::string user_file = fs.StoredName(kUserFile);
   const std::string backup_file = SiblingName(user_file, ".OLD");
@@ -117,16 +128,23 @@ bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string
   std::string new_file;
   std::string former_file;
   try {
-    const std::optional<DataFileState> copied = WriteNewUserFile(fs, users, n, player, new_file);
+    const std::optional<RecordDigests> read = WriteNewUserFile(fs, users, n, player, new_file);
     users.Close();
     KeepFormerUserFile(fs, user_file, former_file);
-    // Just before the switch: a size and time check would miss a same-size write within one
-    // clock tick, and FAT keeps no change time.
-    if (!copied || ReadDataFileState(fs, user_file) != *copied) {
+    // Just before the switch: a game that holds a file open would write on into the former
+    // one; a size and time check would miss a same-size write within one clock tick, and FAT
+    // keeps no change time.
+    const Replaced refused = WrittenByAnother(session, {kUserFile, kBackupFile}, false)
+                                 ? Replaced::kWritten
+                             : !read || ReadRecordDigests(fs, user_file, kUserRecordLength) != *read
+                                 ? Replaced::kChanged
+                                 : Replaced::kReplaced;
+    if (refused != Replaced::kReplaced) {
       RemoveQuietly(fs, new_file);
       RemoveQuietly(fs, former_file);
-      return false;
+      return refused;
     }
+    copied = *read;
     fs.Rename(new_file, user_file);
   } catch (...) {
     RemoveQuietly(fs, new_file);
@@ -144,7 +162,7 @@ bool ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string
     throw;
   }
   fs.SyncFolder();
-  return true;
+  return Replaced::kReplaced;
 }
 
 }  // namespace
@@ -179,6 +197,10 @@ Outcome DeleteUser(Session& session, std::string_view name) {
   WriteText(console, "Found ");
   WriteStoredText(console, player);
   WriteLine(console, " At Record #" + std::to_string(n));
+  if (WrittenByAnother(session, {kUserFile, kBackupFile}, true)) {
+    Tell(console, kAborted);
+    return Outcome::kRefused;
+  }
 
   if (!Ask(console, "Delete Record [Y]es / [N]o")) {
     Tell(console, kAborted);
@@ -199,14 +221,23 @@ Outcome DeleteUser(Session& session, std::string_view name) {
   Tell(console,
        "Naming " + std::string(kDataBaseName) + ".DAT To " + std::string(kDataBaseName) + ".OLD");
   Tell(console, "Deleting Record.");
+  RecordDigests copied;
   OutputFailuresHeld held(console);
-  const bool replaced = ReplaceUserFile(session, users_now, n, player);
+  const Replaced replaced = ReplaceUserFile(session, users_now, n, player, copied);
   held.Release();
-  if (!replaced) {
-    Tell(console, kUserFile + std::string(kChangedWhileDeleting));
-    return Outcome::kDone;
+  switch (replaced) {
+    case Replaced::kChanged:
+      Tell(console, kUserFile + std::string(kChangedWhileDeleting));
+      return Outcome::kDone;
+    case Replaced::kWritten:
+      Tell(console, kAborted);
+      return Outcome::kRefused;
+    case Replaced::kReplaced:
+      break;
   }
 
+  const std::vector<std::string> late =
+      LateWrites(session, fs.StoredName(kBackupFile), copied, other_writers_texts::kUndoDeletion);
   WriteLine(console);
   WriteText(console, ShownName(console, key));
   WriteLine(console, "'s Record Has Been Deleted.");
@@ -215,7 +246,7 @@ Outcome DeleteUser(Session& session, std::string_view name) {
   for (std::string_view line : kBackupNote) {
     WriteLine(console, line);
   }
-  return Outcome::kDone;
+  return TellLateWrites(session, late);
 }
 
 }  // namespace kvmaint

@@ -37,7 +37,7 @@ struct DataFileChanged {
 // Taken before the page is read, so that a write in between counts as a change. Building the
 // page opens the data file, which creates a missing one: the state must be that file's.
 DataFileState RememberDataFile(FileSystem& fs, const std::string& name) {
-  fs.Open(name, OpenMode::kDataFileOrReadOnly)->Close();
+  fs.Open(name, OpenMode::kDataFileForReading)->Close();
   return ReadDataFileState(fs, name);
 }
 
@@ -195,7 +195,7 @@ Outcome EditChampions(Session& session, std::string_view /*argument*/) {
 Outcome EditTopTen(Session& session, std::string_view /*argument*/) {
   const DataFileState before = RememberDataFile(session.fs, kTopTenFile);
   FillTopTenTemplate(session.page);
-  RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileOrReadOnly);
+  RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileForReading);
   TopTenList shown;
   for (int rank = 1; rank <= kTopTenRanks; ++rank) {
     FillTopTenRank(session, top_ten, rank, shown);

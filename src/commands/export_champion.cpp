@@ -17,7 +17,7 @@ namespace kvmaint {
 void FillChampionPage(Session& session) {
   // Exporting only reads the file, so one that refuses writing is read all the same.
   RecordFile champions(session.fs, kChampionFile, kChampionRecordLength,
-                       OpenMode::kDataFileOrReadOnly);
+                       OpenMode::kDataFileForReading);
   Tell(session.console, "Reading Monthly Champion Data.");
   champions.Read(1, session.current_champions);
   champions.Close();

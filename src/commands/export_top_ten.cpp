@@ -44,7 +44,7 @@ Outcome ExportTopTen(Session& session, std::string_view /*argument*/) {
   using namespace top_ten_page;
   FillTopTenTemplate(session.page);
   Tell(session.console, "Reading Top-Ten Champion's Data And Exporting To EXPORT.TXT File.");
-  RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileOrReadOnly);
+  RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileForReading);
   // The page file is started before the ranks are read, and each rank's line goes out as soon
   // as it is filled.
   SafeFileWriter writer(session.fs, kExchangeFile, session.holds_folder_lock);

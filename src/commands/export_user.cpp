@@ -18,7 +18,7 @@ namespace kvmaint {
 
 int16_t FillUserPage(Session& session, std::string_view name, std::string_view not_found) {
   // Exporting only reads the user file, so one that refuses writing is read all the same.
-  RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
+  RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileForReading);
   const PlayerSearchTexts search{"Searching For: ", not_found, false, false, ""};
   const int16_t record_number = FindTypedPlayer(session, users, name, search).record;
   users.Close();

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "data/text_rules.h"
+#include "other_writers.h"
 #include "platform/file_names.h"
 #include "run/console_ops.h"
+#include "stored_data.h"
 
 namespace kvmaint {
 
@@ -25,7 +29,66 @@ void CopyStart(File& source, File& target, int64_t length) {
   }
 }
 
+constexpr size_t kShownRecords = 18;  // a screen's worth, the rest counted
+
+// "Record #<n> <name>, ..." for the records of the file, as many as a line shows.
+std::string RecordList(Session& session, const std::string& file, const std::vector<int>& numbers) {
+  using namespace other_writers_texts;
+  std::string list;
+  for (size_t i = 0; i < numbers.size() && i < kShownRecords; ++i) {
+    const StoredBytes name = LookAt(session.fs, file, kUserRecordLength, numbers[i], 30);
+    list += (i == 0 ? "" : ", ") + std::string(kRecordHead) + std::to_string(numbers[i]);
+    const std::string_view trimmed = TrimBlanksAndNuls(name.bytes);
+    if (!trimmed.empty()) {
+      list += " " + Shown(session.console, trimmed);
+    }
+  }
+  if (numbers.size() > kShownRecords) {
+    list +=
+        std::string(kAndMore) + std::to_string(numbers.size() - kShownRecords) + std::string(kMore);
+  }
+  return list;
+}
+
 }  // namespace
+
+std::vector<std::string> LateWrites(Session& session, const std::string& backup_file,
+                                    const RecordDigests& copied, std::string_view way_back) {
+  using namespace other_writers_texts;
+  std::vector<std::string> lines;
+  if (std::optional<std::string> still = AwaitFormerFileWriters(session, backup_file)) {
+    lines.push_back(*still);
+  }
+  // By content only: where the file system has no hard links, the former user file is a copy.
+  const RecordDigests now = ReadRecordDigests(session.fs, backup_file, kUserRecordLength);
+  if (now.size == copied.size && now.records == copied.records && lines.empty()) {
+    return lines;
+  }
+  const std::vector<int> changed = ChangedRecords(copied, now);
+  if (!changed.empty()) {
+    lines.push_back(std::string(kWrittenHead) + backup_file + std::string(kWrittenAfter) +
+                    RecordList(session, backup_file, changed));
+  }
+  if (now.size < copied.size) {
+    lines.push_back(std::string(kWrittenHead) + backup_file + std::string(kShortened));
+  }
+  if (!changed.empty() || now.size < copied.size) {
+    lines.push_back(std::string(kOnlyIn) + backup_file + std::string(kOnlyInTail));
+  }
+  lines.emplace_back(way_back);
+  return lines;
+}
+
+Outcome TellLateWrites(Session& session, const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 < lines.size()) {
+      Tell(session.console, lines[i]);
+    } else {
+      WriteLine(session.console, lines[i]);
+    }
+  }
+  return lines.empty() ? Outcome::kDone : Outcome::kRefused;
+}
 
 void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::string& former_file) {
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {

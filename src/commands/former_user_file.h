@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "commands/commands.h"
 #include "data/data_files.h"
+#include "data/record_digests.h"
 #include "data/record_file.h"
 #include "platform/file_system.h"
 #include "run/session.h"
@@ -26,5 +29,16 @@ void KeepFormerUserFile(FileSystem& fs, const std::string& user_file, std::strin
 // Removes the entry, if a name is given, without a word when that fails too: the caller is
 // already failing or refusing, and the first reason is the one to report.
 void RemoveQuietly(FileSystem& fs, const std::string& name);
+
+// After the switch, nothing the game wrote meanwhile may vanish unseen: waits while another
+// process still holds the former user file, now `backup_file`, open for writing, then reads it
+// once more. The lines to tell when it no longer holds what was `copied` (the file as it was
+// last checked before the switch) or a writer still holds it: which records differ, that their
+// latest bytes are only there, and `way_back`; none when all is well.
+std::vector<std::string> LateWrites(Session& session, const std::string& backup_file,
+                                    const RecordDigests& copied, std::string_view way_back);
+// Tells the lines of LateWrites, after the command's own success lines; any makes the run end
+// with exit status 1.
+Outcome TellLateWrites(Session& session, const std::vector<std::string>& lines);
 
 }  // namespace kvmaint

@@ -4,6 +4,7 @@
 #include "data/record_file.h"
 #include "import_routines.h"
 #include "import_texts.h"
+#include "other_writers.h"
 #include "page_import.h"
 #include "run/console_ops.h"
 
@@ -30,6 +31,7 @@ ImportOutcome ImportChampions(Session& session, const ImportOptions& options) {
   } else {
     TellChanges(console, PageKind::kChampion, stored.bytes(), record.bytes(), kChampionFile);
   }
+  TellOtherWriter(session, kChampionFile);
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kDeclined;

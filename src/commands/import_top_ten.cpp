@@ -5,6 +5,7 @@
 #include "data/record_file.h"
 #include "import_routines.h"
 #include "import_texts.h"
+#include "other_writers.h"
 #include "page_import.h"
 #include "run/console_ops.h"
 
@@ -34,6 +35,7 @@ ImportOutcome ImportTopTen(Session& session, const ImportOptions& options) {
   } else {
     TellChanges(console, PageKind::kTopTen, stored.bytes(), list.bytes(), kTopTenFile);
   }
+  TellOtherWriter(session, kTopTenFile);
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kDeclined;

@@ -6,6 +6,7 @@
 #include "data/text_rules.h"
 #include "import_routines.h"
 #include "import_texts.h"
+#include "other_writers.h"
 #include "page_changes.h"
 #include "pages/field_reading.h"
 #include "pages/field_text.h"
@@ -134,6 +135,7 @@ ImportOutcome ImportUser(Session& session, const ImportOptions& options) {
   }
   TellWhatYWrites(console, record_number, shown, same_player, stored, user);
 
+  TellOtherWriter(session, kUserFile);
   if (!Ask(console, kUpdateQuestion)) {
     Tell(console, kUpdateAborted);
     return ImportOutcome::kDeclined;

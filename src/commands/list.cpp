@@ -72,7 +72,7 @@ class PageRows {
 Outcome ListUsers(Session& session, std::string_view /*argument*/) {
   Console& console = session.console;
   // The listing only reads, so a user file that refuses writing is listed all the same.
-  RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileOrReadOnly);
+  RecordFile users(session.fs, kUserFile, kUserRecordLength, OpenMode::kDataFileForReading);
   WriteHeader(console);
   // Screen pages are for a person at a terminal; into a pipe or a file every record follows the
   // one header, and no key is waited for.

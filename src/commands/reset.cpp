@@ -7,6 +7,7 @@
 #include "data/record_file.h"
 #include "data/text_rules.h"
 #include "import_texts.h"
+#include "other_writers.h"
 #include "run/console_ops.h"
 #include "typed_player.h"
 
@@ -108,6 +109,7 @@ Outcome ResetUser(Session& session, std::string_view name) {
     TellRecordAdded(console, n, now.records);
   }
 
+  TellOtherWriter(session, kUserFile);
   if (!Ask(console, "Reset Record To Yesterday's Values [Y]es / [N]o")) {
     Tell(console, kAborted);
     return Outcome::kDone;

@@ -9,9 +9,11 @@
 #include "commands/commands.h"
 #include "data/data_files.h"
 #include "data/name_comparison.h"
+#include "data/record_digests.h"
 #include "data/record_file.h"
 #include "data/text_rules.h"
 #include "former_user_file.h"
+#include "other_writers.h"
 #include "platform/failure.h"
 #include "platform/file_names.h"
 #include "run/console_ops.h"
@@ -163,10 +165,15 @@ void TellWhatChanges(Console& console, const Comparison& files) {
   }
 }
 
-// Whether the file is still the one shown before the question: same identity, same size.
-bool Unchanged(FileSystem& fs, const std::string& name, const FileInfo& shown) {
-  std::optional<FileInfo> now = fs.LinkStat(name);
-  return now && now->device == shown.device && now->inode == shown.inode && now->size == shown.size;
+// What the two files held when they were shown, record by record.
+struct ShownFiles {
+  RecordDigests backup;
+  RecordDigests user;
+};
+
+ShownFiles ReadBothFiles(FileSystem& fs) {
+  return {ReadRecordDigests(fs, kBackupFile, kUserRecordLength),
+          ReadRecordDigests(fs, kUserFile, kUserRecordLength)};
 }
 
 // The backup becomes the user file and the user file the backup. At every moment a complete
@@ -215,15 +222,27 @@ Outcome RestoreBackup(Session& session, std::string_view /*argument*/) {
   fs.CheckWritable(kBackupFile);
   fs.CheckWritable(kUserFile);
 
+  if (WrittenByAnother(session, {kUserFile, kBackupFile}, true)) {
+    Tell(console, kAborted);
+    return Outcome::kRefused;
+  }
+  // Read before the summary, so that a write in between counts as a change.
+  const ShownFiles shown = ReadBothFiles(fs);
   const Comparison files = CompareFiles(fs);
   TellWhatChanges(console, files);
   if (!Ask(console, kQuestion)) {
     Tell(console, kAborted);
     return Outcome::kDone;
   }
-  for (auto [name, shown] :
-       {std::pair{kBackupFile, files.backup_info}, {kUserFile, files.user_info}}) {
-    if (!Unchanged(fs, name, shown)) {
+  if (WrittenByAnother(session, {kUserFile, kBackupFile}, false)) {
+    Tell(console, kAborted);
+    return Outcome::kRefused;
+  }
+  // A same-size write in place within one clock tick changes neither size nor time.
+  const ShownFiles now = ReadBothFiles(fs);
+  for (auto [name, changed] :
+       {std::pair{kBackupFile, now.backup != shown.backup}, {kUserFile, now.user != shown.user}}) {
+    if (changed) {
       Tell(console, name + std::string(kChangedMeanwhile));
       return Outcome::kDone;
     }
@@ -231,11 +250,13 @@ Outcome RestoreBackup(Session& session, std::string_view /*argument*/) {
   OutputFailuresHeld held(console);
   ExchangeFiles(fs);
   held.Release();
+  const std::vector<std::string> late =
+      LateWrites(session, fs.StoredName(kBackupFile), now.user, other_writers_texts::kUndoRestore);
   WriteLine(console);
   for (std::string_view line : kDone) {
     WriteLine(console, line);
   }
-  return Outcome::kDone;
+  return TellLateWrites(session, late);
 }
 
 }  // namespace kvmaint

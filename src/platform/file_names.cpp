@@ -63,6 +63,9 @@ class CaseFoldingFileSystem : public FileSystem {
   std::string ReadLink(const std::string& name) override {
     return inner_->ReadLink(StoredName(name));
   }
+  FileHolders FindHolders(const std::string& name) override {
+    return inner_->FindHolders(StoredName(name));
+  }
   FolderLock LockFolder() override { return inner_->LockFolder(); }
   std::optional<LockHolder> FolderLockHolder() override { return inner_->FolderLockHolder(); }
   void UnlockFolder() override { inner_->UnlockFolder(); }

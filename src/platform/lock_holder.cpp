@@ -137,4 +137,8 @@ std::optional<LockHolder> FindLockHolder(dev_t device, ino_t inode) {
   return holder;
 }
 
+std::string ShownCommandLine(pid_t pid) {
+  return CommandOf(pid);
+}
+
 }  // namespace kvmaint

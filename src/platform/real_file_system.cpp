@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/file_holders.h"
 #include "platform/file_system.h"
 #include "platform/lock_holder.h"
 
@@ -193,12 +194,15 @@ class RealFileSystem : public FileSystem {
         throw NotARegularFile(name);
       }
     }
+    if (mode == OpenMode::kDataFileForReading) {
+      return OpenForReading(name);
+    }
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
       case OpenMode::kDataFile:
-      case OpenMode::kDataFileOrReadOnly:
         flags |= O_RDWR;
         break;
+      case OpenMode::kDataFileForReading:
       case OpenMode::kReadOnly:
         flags |= O_RDONLY;
         break;
@@ -207,21 +211,13 @@ class RealFileSystem : public FileSystem {
         break;
     }
     int fd = OpenAt(name, flags);
-    if (fd < 0 && errno == ENOENT && (flags & O_RDWR) != 0 && mode != OpenMode::kCreateTruncate) {
+    if (fd < 0 && errno == ENOENT && mode == OpenMode::kDataFile) {
       fd = CreateDataFile(name);
     }
     if (fd >= 0) {
       return Opened(fd, name, (flags & O_RDWR) != 0);
     }
-    int error_number = errno;
-    if (mode == OpenMode::kDataFileOrReadOnly && WritingRefused(error_number)) {
-      fd = OpenAt(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-      if (fd >= 0) {
-        return Opened(fd, name, false);
-      }
-      error_number = errno;
-    }
-    throw Failure::System("open", name, error_number);
+    throw Failure::System("open", name, errno);
   }
 
   std::unique_ptr<File> CreateNew(const std::string& name, const std::string& shown_name) override {
@@ -254,6 +250,8 @@ class RealFileSystem : public FileSystem {
       target.resize(target.size() * 2);
     }
   }
+
+  FileHolders FindHolders(const std::string& name) override { return FindFileHolders(dir_, name); }
 
   FolderLock LockFolder() override {
     FolderLock lock;
@@ -385,6 +383,25 @@ class RealFileSystem : public FileSystem {
       throw Failure::System("open", name, errno);
     }
     return file;
+  }
+
+  // A data file for reading only: this run never holds it open for writing, so that whoever
+  // asks who may write to it is not misled by a reader. A missing one is still made, as the
+  // game expects to find it; a folder that refuses that answers as for any missing file.
+  std::unique_ptr<File> OpenForReading(const std::string& name) {
+    int fd = OpenAt(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+      int made = CreateDataFile(name);
+      if (made < 0) {
+        throw Failure::System("open", name, WritingRefused(errno) ? ENOENT : errno);
+      }
+      ::close(made);
+      fd = OpenAt(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (fd < 0) {
+      throw Failure::System("open", name, errno);
+    }
+    return Opened(fd, name, false);
   }
 
   int OpenAt(const std::string& name, int flags) {

@@ -94,13 +94,18 @@ void FaultyFileSystem::Step(const std::string& what, const std::string& name, in
 
 std::unique_ptr<File> FaultyFileSystem::Open(const std::string& name, OpenMode mode) {
   Step("open", name, EACCES);
-  if (state_->options.read_only.count(name) != 0 && mode != OpenMode::kReadOnly) {
-    if (mode != OpenMode::kDataFileOrReadOnly) {
-      throw Failure::System("open", name, EACCES);
-    }
-    mode = OpenMode::kReadOnly;
+  if (state_->options.read_only.count(name) != 0 && mode != OpenMode::kReadOnly &&
+      mode != OpenMode::kDataFileForReading) {
+    throw Failure::System("open", name, EACCES);
   }
   return std::make_unique<FaultyFile>(inner_->Open(name, mode), name, *this);
+}
+
+FileHolders FaultyFileSystem::FindHolders(const std::string& name) {
+  if (state_->options.holders) {
+    return state_->options.holders(name);
+  }
+  return inner_->FindHolders(name);
 }
 
 std::unique_ptr<File> FaultyFileSystem::CreateNew(const std::string& name,

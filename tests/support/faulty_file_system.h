@@ -24,6 +24,9 @@ class FaultyFileSystem : public FileSystem {
     bool refuse_exchange = false;           // Exchange answers "not supported", as on FAT
     std::set<std::string> read_only;        // names whose open for writing is refused (EACCES)
     std::function<void(int)> on_operation;  // called before each operation with its number
+    // Answers FindHolders in place of the system (not counted), so that a test can make up
+    // other processes; unset, the wrapped file system answers.
+    std::function<FileHolders(const std::string& name)> holders;
     int names_taken = 0;  // CreateNew and Link find this many names taken before one is free
     // The folder refuses its own lock (ENOLCK), as a network folder without a lock service does;
     // its lock table shows no holder.
@@ -37,6 +40,7 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> CreateNew(const std::string& name, const std::string& shown_name) override;
   void CheckWritable(const std::string& name) override;
   std::string ReadLink(const std::string& name) override;
+  FileHolders FindHolders(const std::string& name) override;
   // A failure chosen here answers "cannot lock" (ENOLCK), as a network folder would.
   FolderLock LockFolder() override;
   void UnlockFolder() override;

@@ -47,7 +47,7 @@ class File {
   virtual void CopyOwnership(const FileInfo& like) = 0;
   // Closes the file; a failed close is reported. The destructor closes silently.
   virtual void Close() = 0;
-  // False when the file was opened for reading only (see OpenMode::kDataFileOrReadOnly).
+  // False when the file was opened for reading only.
   virtual bool IsWritable() const = 0;
 };
 
@@ -57,6 +57,22 @@ struct LockHolder {
   std::string command;  // its command line, blanks for the separators; empty when unknown
   std::optional<int64_t> started;  // when the process started, seconds since 1970
   std::string host;  // the machine, when a lock file names another one than this; else empty
+};
+
+// Another process that has a file open, as far as the system lets this run see it.
+struct FileHolder {
+  pid_t pid = 0;
+  std::string command;  // its command line, as LockHolder's; empty when unknown
+  bool writes = false;  // open for writing, or mapped shared and writable
+};
+
+// Who else has a file open. A writer may be known without a name: the system said one holds
+// the file open for writing, but it is a process this run may not inspect.
+struct FileHolders {
+  bool writer = false;            // some other process may write to the file now
+  std::vector<FileHolder> named;  // the ones that could be named, writers first
+  // The first named writer; nullptr when there is none to name.
+  const FileHolder* FirstWriter() const;
 };
 
 // The outcome of trying to lock the folder.
@@ -75,7 +91,7 @@ struct FolderLock {
 enum class OpenMode {
   kDataFile,  // read and write, shared, no lock; created empty (0666 less umask) when missing,
               // never through a symbolic link that points nowhere
-  kDataFileOrReadOnly,  // as kDataFile, but opened for reading only when writing is refused
+  kDataFileForReading,  // for reading only; a missing file is created empty, as for kDataFile
   kReadOnly,            // an existing file, for reading only
   kCreateTruncate,  // the tool's own file: created or emptied, read and write, not followed if a
                     // link
@@ -126,6 +142,12 @@ class FileSystem {
   virtual std::vector<std::string> ListFolder() = 0;
   // The file system of another folder, for the tool's own files kept outside the game folder.
   virtual std::unique_ptr<FileSystem> OpenFolder(const std::string& path) = 0;
+  // Which other processes have the entry `name` open: whether one may write to it, and the
+  // names of those the system shows (nothing for a missing entry). Asks the kernel whether the
+  // file is open at all before it looks for names. Descriptors of this run that may write to
+  // the file must be closed first, or they count as another's. Never fails: what cannot be
+  // looked at is not named.
+  virtual FileHolders FindHolders(const std::string& name) = 0;
   // The name under which the entry `name` is actually stored (see CaseFoldingFileSystem).
   virtual std::string StoredName(const std::string& name) { return name; }
 };

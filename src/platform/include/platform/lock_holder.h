@@ -26,4 +26,8 @@ ProcessIdentity ThisProcess();
 // its command line and start. nullopt when it has ended (or another one has its id since).
 std::optional<LockHolder> RunningProcess(pid_t pid, int64_t started);
 
+// The command line of the process, as the operator is shown it: argv[0] without its folder,
+// blanks between the arguments, control bytes as '?', at most 60 characters.
+std::string ShownCommandLine(pid_t pid);
+
 }  // namespace kvmaint

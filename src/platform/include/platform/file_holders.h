@@ -1,0 +1,23 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kvmaint {
+
+// Which other processes have the file `name` of the open folder `folder` open. The kernel is
+// asked first, by a lease taken and given back at once: a write lease is refused while anyone
+// has the file open, a read lease while anyone has it open for writing (or mapped shared and
+// writable). Only when one is refused, or cannot be asked (a file of another owner, a file
+// system without leases), are the holders looked up in /proc, matched by device and inode.
+FileHolders FindFileHolders(int folder, const std::string& name);
+
+// The processes other than this one that hold the file `device`:`inode` open or mapped, as
+// /proc shows them; `hidden` tells whether some process could not be looked at.
+std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool& hidden);
+
+}  // namespace kvmaint
