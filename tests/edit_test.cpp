@@ -621,18 +621,18 @@ TEST(EditTest, KeepsThePageWhenTheDataFileChangedMeanwhile) {
     std::string bytes;
   };
   const Case kCases[] = {
-      {"a same-size write in place to another player",
+      {"a same-size write in place to the player's own record",
        {"john", "smith"},
-       std::string(kUserWins) + ",poke:KARVELON.DAT:620:X",
+       std::string(kUserWins) + ",poke:KARVELON.DAT:420:X",
        "KARVELON.DAT",
-       620,
+       420,
        "X"},
-      {"the user file replaced by a copy of itself",
+      {"a write to the last byte of the player's record",
        {"john", "smith"},
-       std::string(kUserWins) + ",replace:KARVELON.DAT",
+       std::string(kUserWins) + ",poke:KARVELON.DAT:615:X",
        "KARVELON.DAT",
-       0,
-       ""},
+       615,
+       "X"},
       {"the champion file",
        {"champion"},
        std::string(kChampionScore) + ",poke:KARVELON.CHP:1100:Q",
@@ -670,6 +670,41 @@ TEST(EditTest, KeepsThePageWhenTheDataFileChangedMeanwhile) {
     RunResult imported = bench.Run({"import"}, "Y", {});
     EXPECT_EQ(imported.status, 0);
     EXPECT_NE(imported.out.find(kUpdated), std::string::npos) << imported.out;
+  }
+}
+
+// The game writes to other players while the page is edited: only the page's own record is a
+// conflict, as for IMPORT, and both writes stand.
+TEST(EditTest, AppliesThePageBesideTheGamesWritesToOtherRecords) {
+  struct Case {
+    const char* what;
+    std::string work;
+    size_t offset;  // where the game wrote
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"a same-size write in place to the player before", ",poke:KARVELON.DAT:307:X", 307, "X"},
+      {"a same-size write in place to the player after", ",poke:KARVELON.DAT:616:X", 616, "X"},
+      {"a player added at the end", ",poke:KARVELON.DAT:924:NEW_PLAYER", 924, "NEW PLAYER"},
+      {"the user file replaced by a copy of itself", ",replace:KARVELON.DAT", 0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditBench bench;
+    RunResult edit = bench.Edit({"edit", "john", "smith"}, {std::string(kUserWins) + c.work}, "Y");
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_NE(edit.out.find(kUpdated), std::string::npos) << edit.out;
+    // The page's record as IMPORT of the same page writes it, the game's write beside it.
+    TempFolder twin;
+    WriteFiles(twin, GameFiles());
+    twin.Write("EXPORT.TXT", bench.Log("after", 1));
+    ASSERT_EQ(RunBinary(twin.path(), {"import"}, "Y").status, 0);
+    std::string expected = twin.Read("KARVELON.DAT");
+    if (c.offset + c.bytes.size() > expected.size()) {
+      expected.resize(c.offset + c.bytes.size());
+    }
+    expected.replace(c.offset, c.bytes.size(), c.bytes);
+    EXPECT_EQ(bench.game().Read("KARVELON.DAT"), expected);
   }
 }
 
@@ -873,7 +908,7 @@ TEST(EditTest, KeepsAUtf8EditorsPageInTheCodePage) {
   TempFolder edits;
   edits.Write("page", WithWins42(InUtf8(page)));
   RunResult edit = bench.Edit({"edit", kCodePageName},
-                              {"from:" + edits.PathOf("page") + ",poke:KARVELON.DAT:10:X"}, "Y",
+                              {"from:" + edits.PathOf("page") + ",poke:KARVELON.DAT:410:X"}, "Y",
                               {{"LC_ALL", kUtf8Locale}});
 
   EXPECT_EQ(edit.status, 1);

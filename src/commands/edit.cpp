@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/failure.h"
 #include "run/console_ops.h"
 #include "run/folder_lock.h"
+#include "stored_data.h"
 
 namespace kvmaint {
 
@@ -34,11 +36,28 @@ struct DataFileChanged {
   std::string name;
 };
 
-// Taken before the page is read, so that a write in between counts as a change. Building the
-// page opens the data file, which creates a missing one: the state must be that file's.
-DataFileState RememberDataFile(FileSystem& fs, const std::string& name) {
+// Whether the data file still holds what the page was made from, asked just before the write.
+using StillAsMade = std::function<bool()>;
+
+// For a page of a whole small file (the champion and top-ten pages): the file's state, taken
+// before the page is read, so that a write in between counts as a change. Building the page
+// opens the data file, which creates a missing one: the state must be that file's.
+StillAsMade WholeFileAsMade(FileSystem& fs, const std::string& name) {
   fs.Open(name, OpenMode::kDataFileForReading)->Close();
-  return ReadDataFileState(fs, name);
+  return [&fs, name, before = ReadDataFileState(fs, name)] {
+    return ReadDataFileState(fs, name) == before;
+  };
+}
+
+// For a player's page: the record the page was made from, at its number, as IMPORT checks it.
+// The game's writes to other players are no conflict, and the file is not read whole.
+StillAsMade RecordAsMade(FileSystem& fs, int16_t record_number, const UserRecord& shown) {
+  return [&fs, record_number,
+          bytes = std::string(reinterpret_cast<const char*>(shown.bytes().data()),
+                              shown.bytes().size())] {
+    return LookAt(fs, kUserFile, kUserRecordLength, record_number, kUserRecordLength).bytes ==
+           bytes;
+  };
 }
 
 std::string KindName(PageKind kind) {
@@ -60,7 +79,7 @@ void WritePrivatePage(FileSystem& folder, const std::string& name, const std::st
 // fields all hold what was made ends here, whatever else the editor did to it (blanks stripped
 // at the line ends, other line ends), as a page saved untouched does.
 ImportOutcome ImportEditedPage(Session& session, File& edited, PageKind kind,
-                               const ExchangePage& made, const DataFileState& before) {
+                               const ExchangePage& made, const StillAsMade& still_as_made) {
   PageRead read = ReadExchangePage(edited, session.page, std::string(kEditedPage));
   if (!read.kind) {
     Tell(session.console, read.refusal);
@@ -82,8 +101,8 @@ ImportOutcome ImportEditedPage(Session& session, File& edited, PageKind kind,
       .names_exchange_file = false,
       .page_name = std::string(kEditedPage),
       .before_write =
-          [&session, &before](const std::string& data_file) {
-            if (ReadDataFileState(session.fs, data_file) != before) {
+          [&still_as_made](const std::string& data_file) {
+            if (!still_as_made()) {
               throw DataFileChanged{data_file};
             }
           },
@@ -105,9 +124,10 @@ CodePagePage InCodePage(Console& console, File& edited, const std::string& name)
 }
 
 // The page built in session.page goes through the operator's editor and, checked, into its data
-// file; `before` is that file as it was when the page was made. An editor in a UTF-8 locale is
-// given the page in UTF-8, so that it shows the code page's characters as the game does.
-Outcome EditPage(Session& session, PageKind kind, const DataFileState& before) {
+// file, unless `still_as_made` says that what the page shows changed meanwhile. An editor in a
+// UTF-8 locale is given the page in UTF-8, so that it shows the code page's characters as the game
+// does.
+Outcome EditPage(Session& session, PageKind kind, const StillAsMade& still_as_made) {
   Console& console = session.console;
   PrivateFile page_file;
   // Through the run's own file system, as every other file the tool writes.
@@ -144,7 +164,7 @@ Outcome EditPage(Session& session, PageKind kind, const DataFileState& before) {
     ImportOutcome outcome = ImportOutcome::kRefused;
     try {
       if (page != nullptr) {
-        outcome = ImportEditedPage(session, *page, kind, made, before);
+        outcome = ImportEditedPage(session, *page, kind, made, still_as_made);
       }
     } catch (const DataFileChanged& changed) {
       const std::string name = session.fs.StoredName(changed.name);
@@ -174,26 +194,26 @@ Outcome EditPage(Session& session, PageKind kind, const DataFileState& before) {
 }  // namespace
 
 Outcome EditUser(Session& session, std::string_view name) {
-  const DataFileState before = RememberDataFile(session.fs, kUserFile);
   FillUserTemplate(session.page);
   const int16_t record_number = FillUserPage(session, name, kNotFound);
   if (record_number == 0) {
     return Outcome::kDone;
   }
+  const StillAsMade still_as_made = RecordAsMade(session.fs, record_number, session.current_user);
   TellPageNotes(session.console, UserPageNotes(session, record_number));
-  return EditPage(session, PageKind::kUser, before);
+  return EditPage(session, PageKind::kUser, still_as_made);
 }
 
 Outcome EditChampions(Session& session, std::string_view /*argument*/) {
-  const DataFileState before = RememberDataFile(session.fs, kChampionFile);
+  const StillAsMade still_as_made = WholeFileAsMade(session.fs, kChampionFile);
   FillChampionTemplate(session.page);
   FillChampionPage(session);
   TellPageNotes(session.console, ChampionPageNotes(session));
-  return EditPage(session, PageKind::kChampion, before);
+  return EditPage(session, PageKind::kChampion, still_as_made);
 }
 
 Outcome EditTopTen(Session& session, std::string_view /*argument*/) {
-  const DataFileState before = RememberDataFile(session.fs, kTopTenFile);
+  const StillAsMade still_as_made = WholeFileAsMade(session.fs, kTopTenFile);
   FillTopTenTemplate(session.page);
   RecordFile top_ten(session.fs, kTopTenFile, kTopTenEntryLength, OpenMode::kDataFileForReading);
   TopTenList shown;
@@ -203,7 +223,7 @@ Outcome EditTopTen(Session& session, std::string_view /*argument*/) {
   const std::vector<std::string> notes = TopTenPageNotes(top_ten, shown);
   top_ten.Close();
   TellPageNotes(session.console, notes);
-  return EditPage(session, PageKind::kTopTen, before);
+  return EditPage(session, PageKind::kTopTen, still_as_made);
 }
 
 }  // namespace kvmaint
