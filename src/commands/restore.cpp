@@ -234,10 +234,6 @@ Outcome RestoreBackup(Session& session, std::string_view /*argument*/) {
     Tell(console, kAborted);
     return Outcome::kDone;
   }
-  if (WrittenByAnother(session, {kUserFile, kBackupFile}, false)) {
-    Tell(console, kAborted);
-    return Outcome::kRefused;
-  }
   // A same-size write in place within one clock tick changes neither size nor time.
   const ShownFiles now = ReadBothFiles(fs);
   for (auto [name, changed] :
@@ -246,6 +242,11 @@ Outcome RestoreBackup(Session& session, std::string_view /*argument*/) {
       Tell(console, name + std::string(kChangedMeanwhile));
       return Outcome::kDone;
     }
+  }
+  // Just before the switch: a game that holds a file open would write on into the former one.
+  if (WrittenByAnother(session, {kUserFile, kBackupFile}, false)) {
+    Tell(console, kAborted);
+    return Outcome::kRefused;
   }
   OutputFailuresHeld held(console);
   ExchangeFiles(fs);
