@@ -39,6 +39,14 @@ RecordNames NamesOf(const std::vector<StoredName>& stored) {
   return names;
 }
 
+std::vector<std::vector<int>> Lists(const RecordLists& lists) {
+  std::vector<std::vector<int>> vectors;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    vectors.emplace_back(lists[i].begin(), lists[i].end());
+  }
+  return vectors;
+}
+
 // The summary line of RESTORE that begins with `head`.
 std::string LineOf(const std::string& out, std::string_view head) {
   const size_t at = out.find(std::string("\n") + std::string(head));
@@ -71,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "the backup's records whose name the user file lacks are those a brute force finds");
   Require(found.second_only == gone.not_in_other,
           "the user file's records whose name the backup lacks are those a brute force finds");
-  Require(found.same_name_in_first == back.same_name,
+  Require(Lists(found.same_name_in_first) == back.same_name,
           "the backup's records of one name are those a brute force finds");
 
   MemoryFileSystem fs;

@@ -35,6 +35,14 @@ RecordNames NamesOf(const std::vector<StoredName>& stored) {
   return names;
 }
 
+std::vector<std::vector<int>> Lists(const RecordLists& lists) {
+  std::vector<std::vector<int>> vectors;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    vectors.emplace_back(lists[i].begin(), lists[i].end());
+  }
+  return vectors;
+}
+
 StoredName Padded(std::string name) {
   name.resize(30, ' ');
   return name;
@@ -92,7 +100,7 @@ TEST(NameComparison, AgreesWithComparingEveryPairOfRecords) {
     const ExpectedNames second = BruteForce(pair.users, pair.backup);
     EXPECT_EQ(found.first_only, first.not_in_other);
     EXPECT_EQ(found.second_only, second.not_in_other);
-    EXPECT_EQ(found.same_name_in_first, first.same_name);
+    EXPECT_EQ(Lists(found.same_name_in_first), first.same_name);
     if (::testing::Test::HasFailure()) {
       return;
     }

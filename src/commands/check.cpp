@@ -39,7 +39,7 @@ std::string Counted(int64_t count, Noun noun) {
 }
 
 // Record numbers as the report gives them: runs joined ("#5-#9"), at most a line's worth.
-std::string RecordList(const std::vector<int>& numbers) {
+std::string RecordList(std::span<const int> numbers) {
   constexpr size_t kShownRuns = 8;
   std::string text;
   size_t runs = 0;
@@ -290,7 +290,8 @@ bool CheckUserRecords(Session& session, Report& report, const FileShape& shape,
 // Every name held by more than one record, in the order of their first: only the first is
 // ever found by name.
 void TellSameNames(Report& report, const RecordNames& users, const NameComparison& names) {
-  for (const std::vector<int>& numbers : names.same_name_in_first) {
+  for (size_t i = 0; i < names.same_name_in_first.size(); ++i) {
+    const std::span<const int> numbers = names.same_name_in_first[i];
     report.Attention(kUserFile + ": " + std::string(kSameNameHead) +
                      report.Text(users.Trimmed(numbers.front())) + std::string(kSameNameMiddle) +
                      RecordList(numbers) + std::string(kSameNameTail) +

@@ -52,29 +52,28 @@ struct PaddedEqual {
   }
 };
 
-// How many records of each file hold a name, and where in same_name_in_first its records go
-// when the first file holds it more than once.
+// How many records of each file hold a name, and, when the first file holds it more than once,
+// where in same_name_in_first its next record goes.
 struct Held {
   int by_first = 0;
   int by_second = 0;
-  int group = -1;
+  int next = -1;
 };
 
 }  // namespace
 
 NameComparison CompareNames(const RecordNames& first, const RecordNames& second) {
   NameComparison names;
-  // The table's nodes come from one growing buffer and go with it: a name costs no allocation
-  // of its own.
-  std::pmr::monotonic_buffer_resource nodes;
+  // The table's nodes and buckets come from one buffer and go with it: a name costs no
+  // allocation of its own. The buffer is made for the first file's names at once (a node of
+  // 32 bytes and a bucket of 8 each, with libstdc++), and grows only where that falls short.
+  constexpr size_t kBytesPerName = 40;
+  std::pmr::monotonic_buffer_resource nodes(std::max<size_t>(first.size(), 1) * kBytesPerName);
   std::pmr::unordered_map<const Padded*, Held, PaddedHash, PaddedEqual> held(&nodes);
   held.reserve(first.size());
-  std::vector<Held*> first_held(first.size(), nullptr);  // by record, for the last pass
   for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
     if (!first.Empty(n)) {
-      Held& counts = held[&first.padded(n)];
-      ++counts.by_first;
-      first_held[static_cast<size_t>(n - 1)] = &counts;
+      ++held[&first.padded(n)].by_first;
     }
   }
   for (int n = 1; n <= static_cast<int>(second.size()); ++n) {
@@ -88,20 +87,20 @@ NameComparison CompareNames(const RecordNames& first, const RecordNames& second)
       ++found->second.by_second;
     }
   }
+  RecordLists& same = names.same_name_in_first;
   for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
-    Held* counts = first_held[static_cast<size_t>(n - 1)];
-    if (counts == nullptr) {
+    if (first.Empty(n)) {
       continue;
     }
-    if (counts->by_second == 0) {
+    Held& counts = held.find(&first.padded(n))->second;
+    if (counts.by_second == 0) {
       names.first_only.push_back(n);
     }
-    if (counts->by_first > 1) {
-      if (counts->group < 0) {
-        counts->group = static_cast<int>(names.same_name_in_first.size());
-        names.same_name_in_first.emplace_back().reserve(static_cast<size_t>(counts->by_first));
+    if (counts.by_first > 1) {
+      if (counts.next < 0) {  // the name's first record: its list goes after the others
+        counts.next = static_cast<int>(same.Append(static_cast<size_t>(counts.by_first)));
       }
-      names.same_name_in_first[static_cast<size_t>(counts->group)].push_back(n);
+      same.Put(static_cast<size_t>(counts.next++), n);
     }
   }
   return names;

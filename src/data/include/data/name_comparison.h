@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,28 @@ class RecordNames {
   std::vector<Padded> names_;
 };
 
+// Lists of record numbers, kept one after another in one vector.
+class RecordLists {
+ public:
+  size_t size() const { return starts_.size(); }
+  std::span<const int> operator[](size_t i) const {
+    const size_t end = i + 1 < starts_.size() ? starts_[i + 1] : records_.size();
+    return std::span<const int>(records_).subspan(starts_[i], end - starts_[i]);
+  }
+
+  // Makes room for a new list of `length` numbers; answers the place of its first, for Put.
+  size_t Append(size_t length) {
+    starts_.push_back(records_.size());
+    records_.resize(records_.size() + length);
+    return starts_.back();
+  }
+  void Put(size_t place, int number) { records_[place] = number; }
+
+ private:
+  std::vector<int> records_;
+  std::vector<size_t> starts_;
+};
+
 // What two files' names tell of each other. Record numbers from 1, in order; a record with an
 // empty name is in no list, since no typed name finds it.
 struct NameComparison {
@@ -41,7 +64,7 @@ struct NameComparison {
   std::vector<int> second_only;
   // For each name more than one record of the first file holds, those records; in the order
   // of their first.
-  std::vector<std::vector<int>> same_name_in_first;
+  RecordLists same_name_in_first;
 };
 
 // Compares the names of two files byte for byte, by trimmed name, through a hash table of the
