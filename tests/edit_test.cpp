@@ -983,6 +983,12 @@ TEST(EditTest, DigestSeesEveryChangeOfOneByteOrOfLength) {
   // XXH3-64 with seed 0, as xxHash's own tools give it.
   EXPECT_EQ(DigestOf("", 1), 0x2D06800538D394C2u);
   EXPECT_EQ(DigestOf("KARVELLON", 4), 0x090DB4913219C078u);
+  // The one-piece form, for a digest of each record, is the same digest.
+  const std::string_view text = "KARVELLON";
+  EXPECT_EQ(kvmaint::DigestOf({reinterpret_cast<const uint8_t*>(text.data()), text.size()}),
+            0x090DB4913219C078u);
+  EXPECT_EQ(kvmaint::DigestOf({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}),
+            whole);
 }
 
 // 2. The editor gets the terminal in its ordinary mode; the tool takes it back for the question

@@ -37,6 +37,10 @@ uint64_t ContentDigest::Value() const {
   return XXH3_64bits_digest(state_->xxh);
 }
 
+uint64_t DigestOf(std::span<const uint8_t> bytes) {
+  return XXH3_64bits(bytes.data(), bytes.size());
+}
+
 DataFileState ReadDataFileState(FileSystem& fs, const std::string& name) {
   DataFileState state;
   if (!fs.Stat(name)) {

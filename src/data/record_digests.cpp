@@ -9,9 +9,7 @@ namespace kvmaint {
 
 void RecordDigests::Add(std::span<const uint8_t> bytes, size_t record_length) {
   for (size_t at = 0; at < bytes.size(); at += record_length) {
-    ContentDigest digest;
-    digest.Add(bytes.subspan(at, std::min(record_length, bytes.size() - at)));
-    records.push_back(digest.Value());
+    records.push_back(DigestOf(bytes.subspan(at, std::min(record_length, bytes.size() - at))));
   }
   size += static_cast<int64_t>(bytes.size());
 }

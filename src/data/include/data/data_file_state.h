@@ -28,6 +28,10 @@ class ContentDigest {
   std::unique_ptr<State> state_;
 };
 
+// XXH3-64 of one piece of bytes at once: for many small pieces (a digest for each record),
+// which a ContentDigest's state would cost an allocation each.
+uint64_t DigestOf(std::span<const uint8_t> bytes);
+
 // Which file a data file name stands for and what it holds, so that EDIT can tell whether the
 // game or another operator changed it while the page was being edited. A size and time check
 // would miss the game's same-size writes in place within one clock tick.

@@ -12,7 +12,7 @@
 
 namespace kvmaint {
 
-// What a file of fixed-length records held, record by record (each through ContentDigest):
+// What a file of fixed-length records held, record by record (each record's DigestOf):
 // enough to tell afterwards whether it is still the same file with the same bytes, and if not,
 // which records a write changed or added.
 struct RecordDigests {
