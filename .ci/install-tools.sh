@@ -24,6 +24,13 @@ want fish fish
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev libgmock-dev"
 [ -f /usr/include/xxhash.h ] || missing="$missing libxxhash-dev"
 want pkg-config pkg-config
+# The Linux cross builds: Debian's cross compilers, qemu-user to run their tests, and
+# GoogleTest's sources to build it for each target.
+want aarch64-linux-gnu-g++ g++-aarch64-linux-gnu
+want arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
+want s390x-linux-gnu-g++ g++-s390x-linux-gnu
+want qemu-s390x qemu-user
+[ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
 
 if [ -n "$missing" ]; then
   echo "== installing:$missing"
