@@ -156,7 +156,15 @@ def main():
         installed = os.path.join(scratch, "completions")
         for made in (folder, bin_folder, installed):
             os.mkdir(made)
-        os.symlink(tool, os.path.join(bin_folder, "kvmaint"))
+        program = os.path.join(bin_folder, "kvmaint")
+        emulator = os.environ.get("KVMAINT_EMULATOR", "")
+        if emulator:
+            # A cross build's tool runs behind its emulator.
+            with open(program, "w") as out:
+                out.write(f'#!/bin/sh\nexec {emulator} "{tool}" "$@"\n')
+            os.chmod(program, 0o755)
+        else:
+            os.symlink(tool, program)
         for name in ("kvmaint", "_kvmaint", "kvmaint.fish"):
             shutil.copy(os.path.join(completions, name), installed)
         with open(os.path.join(folder, "KARVELON.DAT"), "wb") as out:
