@@ -68,6 +68,9 @@ class CaseFoldingFileSystem : public FileSystem {
   }
   FolderLock LockFolder() override { return inner_->LockFolder(); }
   std::optional<LockHolder> FolderLockHolder() override { return inner_->FolderLockHolder(); }
+  void RemoveIfKilled(const std::string& name) override {
+    inner_->RemoveIfKilled(name.empty() ? name : StoredName(name));
+  }
   void UnlockFolder() override { inner_->UnlockFolder(); }
   void Remove(const std::string& name) override { inner_->Remove(StoredName(name)); }
   LinkResult Link(const std::string& existing, const std::string& new_name) override {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/fatal_cleanup.h"
 #include "platform/file_holders.h"
 #include "platform/file_system.h"
 #include "platform/lock_holder.h"
@@ -276,6 +277,14 @@ class RealFileSystem : public FileSystem {
   }
 
   void UnlockFolder() override { ::flock(dir_, LOCK_UN); }
+
+  void RemoveIfKilled(const std::string& name) override {
+    if (name.empty()) {
+      ForgetIfKilled();
+    } else {
+      kvmaint::RemoveIfKilled(dir_, name.c_str());
+    }
+  }
 
   std::optional<LockHolder> FolderLockHolder() override {
     struct stat st;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/failure.h"
+#include "platform/fatal_cleanup.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_codes.h"
 
@@ -103,6 +104,7 @@ void TakeTerminalAgain() {
 std::array<struct sigaction, NSIG> g_previous{};
 
 void OnFatalSignal(int signal_number) {
+  RemoveWhatAKillLeaves();
   GiveTerminalBack();
   // End of the same signal, so that the parent sees the usual status: what the signal did before
   // (its default, or the handler of a runtime that reports a fault), once this handler returns,

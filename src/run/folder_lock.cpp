@@ -159,6 +159,8 @@ FolderLock LockWithFile(Session& session, int error_number, std::optional<pid_t>
         return unsupported;
       }
       session.holds_lock_file = true;
+      // Interrupted (Ctrl-C, a hang-up), the run takes its lock file with it.
+      fs.RemoveIfKilled(kLockFile);
       return FolderLock{};
     }
     std::optional<LockFileNow> now = ReadLockFile(fs);
@@ -284,6 +286,7 @@ void UnlockGameFolder(Session& session) {
     return;
   }
   session.holds_lock_file = false;
+  session.fs.RemoveIfKilled({});
   try {
     session.fs.Remove(kLockFile);
   } catch (const Failure& failure) {

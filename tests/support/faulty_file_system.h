@@ -57,6 +57,8 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<FileSystem> OpenFolder(const std::string& path) override;
   // Not counted: the lookup of a name, as the wrapped file system answers it.
   std::string StoredName(const std::string& name) override { return inner_->StoredName(name); }
+  // Not counted: nothing is done until a signal ends the process.
+  void RemoveIfKilled(const std::string& name) override { inner_->RemoveIfKilled(name); }
 
   int operations() const { return state_->count; }
   // "open KARVELON.DAT", "write EXPORT.~TX", ... one a counted operation.

@@ -150,6 +150,9 @@ class FileSystem {
   virtual FileHolders FindHolders(const std::string& name) = 0;
   // The name under which the entry `name` is actually stored (see CaseFoldingFileSystem).
   virtual std::string StoredName(const std::string& name) { return name; }
+  // Has the entry `name` removed if a signal ends the process, or (an empty name) no longer.
+  // Best effort, for the folder's lock file; nothing where the file system cannot.
+  virtual void RemoveIfKilled(const std::string& /*name*/) {}
 };
 
 // True only for a regular file (following a symbolic link); false on any failure.
