@@ -177,8 +177,12 @@ Outcome DeleteUser(Session& session, std::string_view name) {
   // Replacing a link would leave the file it points to as the backup (a link to itself, when
   // it points to the backup), and a link that points nowhere would make a file there.
   if (std::optional<FileInfo> entry = fs.LinkStat(kUserFile); entry && entry->IsSymbolicLink()) {
-    Tell(console,
-         kUserFile + std::string(kIsALink) + fs.ReadLink(kUserFile) + std::string(kIsALinkTail));
+    // Appended piece by piece: GCC 12 at -O3 takes a chain of + for an overlapping copy.
+    std::string line = kUserFile;
+    line += kIsALink;
+    line += fs.ReadLink(kUserFile);
+    line += kIsALinkTail;
+    Tell(console, line);
     Tell(console, kAborted);
     return Outcome::kDone;
   }

@@ -37,15 +37,22 @@ std::string RecordList(Session& session, const std::string& file, const std::vec
   std::string list;
   for (size_t i = 0; i < numbers.size() && i < kShownRecords; ++i) {
     const StoredBytes name = LookAt(session.fs, file, kUserRecordLength, numbers[i], 30);
-    list += (i == 0 ? "" : ", ") + std::string(kRecordHead) + std::to_string(numbers[i]);
+    // Appended piece by piece: GCC 12 at -O3 takes "text" + string for an overlapping copy.
+    if (i != 0) {
+      list += ", ";
+    }
+    list += kRecordHead;
+    list += std::to_string(numbers[i]);
     const std::string_view trimmed = TrimBlanksAndNuls(name.bytes);
     if (!trimmed.empty()) {
-      list += " " + Shown(session.console, trimmed);
+      list += ' ';
+      list += Shown(session.console, trimmed);
     }
   }
   if (numbers.size() > kShownRecords) {
-    list +=
-        std::string(kAndMore) + std::to_string(numbers.size() - kShownRecords) + std::string(kMore);
+    list += kAndMore;
+    list += std::to_string(numbers.size() - kShownRecords);
+    list += kMore;
   }
   return list;
 }
