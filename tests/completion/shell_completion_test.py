@@ -19,7 +19,7 @@ import signal
 import sys
 import tempfile
 
-NAMES = ["JOHN SMITH", "JOHN BROWN", "MARY O'BRIEN", "ANN LEE"]
+NAMES = ["JOHN SMITH", "JOHN BROWN", "MARY O'BRIEN", "ANN LEE", "DJ:KOOL", 'AL "ACE" WU']
 
 # What a line becomes after one TAB, in every shell unless a shell's own form is given. A
 # quoted word is closed and followed by a blank; a word typed as words of its own keeps them.
@@ -44,6 +44,12 @@ CASES = [
       "fish": "kvmaint reset 'mary o'\\''bRIEN' "}),
     ("an apostrophe in the second word", "kvmaint reset mary o\\'b",
      "kvmaint reset mary O\\'BRIEN "),
+    ("a name with a colon, where bash breaks words", "kvmaint export dj:k",
+     {"default": "kvmaint export DJ:KOOL ", "bash": "kvmaint export dj:KOOL "}),
+    ("a double quote in double quotes", 'kvmaint export "al \\"a',
+     {"default": 'kvmaint export "AL \\"ACE\\" WU" ', "fish": 'kvmaint export "al \\"aCE\\" WU" '}),
+    ("a double quote after a backslash", 'kvmaint export al\\ \\"a',
+     'kvmaint export AL\\ \\"ACE\\"\\ WU '),
     ("nothing after list", "kvmaint list jo", "kvmaint list jo"),
 ]
 
