@@ -14,6 +14,9 @@ want lintian lintian
 want groff groff-base
 want dpkg-buildflags dpkg-dev
 want dh debhelper
+# dpkg-buildpackage checks build-essential as a build dependency of every package.
+dpkg-query -W -f='${Status}' build-essential 2>/dev/null | grep -q 'ok installed' ||
+  missing="$missing build-essential"
 want fakeroot fakeroot
 want xz xz-utils
 want git git
