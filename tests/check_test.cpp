@@ -96,8 +96,22 @@ struct FindingCase {
   std::string closing;
   int status;
   std::string error;  // standard error
-  bool as_unprivileged = false;
 };
+
+// CHECK in a clean folder that `c.make` changed, as `user` when given: the report holds the
+// case's lines and closing, and no file changed.
+void ExpectFinding(const FindingCase& c, const TempFolder& folder,
+                   std::optional<uid_t> user = std::nullopt) {
+  const auto before = State(folder);
+  const RunResult result = RunBinary(folder.path(), {"check"}, "", {}, user);
+  EXPECT_EQ(result.status, c.status) << result.out;
+  EXPECT_EQ(result.err, c.error);
+  for (const std::string& line : c.lines) {
+    EXPECT_TRUE(HasLine(result.out, line)) << line << "\nin:\n" << result.out;
+  }
+  EXPECT_TRUE(result.out.ends_with("\r\n" + c.closing + "\r\n")) << result.out;
+  EXPECT_EQ(State(folder), before);
+}
 
 TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
   const std::string kDat = "Needs Attention: KARVELON.DAT: ";
@@ -229,17 +243,6 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        Closing(0, 0, 1),
        1,
        "kvmaint: cannot read KARVELON.$$$: a link to a file that does not exist\n"},
-      {"a champion file its user may not read",
-       [](const TempFolder& f) {
-         ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
-         ASSERT_EQ(::chmod(f.PathOf(kChampionFile).c_str(), 0600), 0);
-       },
-       {"KARVELON.CHP  Champion File: Cannot Be Read",
-        "KARVELON.TTC  Top-Ten File: 380 Bytes, 10 Entries"},
-       Closing(0, 0, 1),
-       1,
-       "kvmaint: cannot open KARVELON.CHP: Permission denied\n",
-       true},
       {"an unreadable file outweighs what needs attention",
        [](const TempFolder& f) {
          f.Write(kUserFile, f.Read(kUserFile) + "x");
@@ -349,25 +352,29 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
     TempFolder folder;
     MakeCleanFolder(folder);
     c.make(folder);
-    if (c.as_unprivileged) {
-      // Only this case needs another user; the others run wherever the suite does.
-      if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
-        std::printf("skipped \"%s\": %s\n", c.what, why.c_str());
-        continue;
-      }
-    }
-    const auto before = State(folder);
-    const RunResult result = RunBinary(
-        folder.path(), {"check"}, "", {},
-        c.as_unprivileged ? std::optional<uid_t>(testing::kUnprivilegedUser) : std::nullopt);
-    EXPECT_EQ(result.status, c.status) << result.out;
-    EXPECT_EQ(result.err, c.error);
-    for (const std::string& line : c.lines) {
-      EXPECT_TRUE(HasLine(result.out, line)) << line << "\nin:\n" << result.out;
-    }
-    EXPECT_TRUE(result.out.ends_with("\r\n" + c.closing + "\r\n")) << result.out;
-    EXPECT_EQ(State(folder), before);
+    ExpectFinding(c, folder);
   }
+}
+
+// As root every file can be read: the run drops to an ordinary user, whom mode 0600 keeps out.
+TEST(CheckTest, AChampionFileItsUserMayNotReadIsToldAndTheReportGoesOn) {
+  const FindingCase c = {"a champion file its user may not read",
+                         [](const TempFolder& f) {
+                           ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
+                           ASSERT_EQ(::chmod(f.PathOf(kChampionFile).c_str(), 0600), 0);
+                         },
+                         {"KARVELON.CHP  Champion File: Cannot Be Read",
+                          "KARVELON.TTC  Top-Ten File: 380 Bytes, 10 Entries"},
+                         Closing(0, 0, 1),
+                         1,
+                         "kvmaint: cannot open KARVELON.CHP: Permission denied\n"};
+  TempFolder folder;
+  MakeCleanFolder(folder);
+  c.make(folder);
+  if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  ExpectFinding(c, folder, testing::kUnprivilegedUser);
 }
 
 TEST(CheckTest, AFolderWithNothingToFindGetsTheWholeReport) {
