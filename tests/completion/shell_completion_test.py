@@ -55,7 +55,7 @@ CASES = [
 
 SHOW_KEY = b"\x18\x10"  # Ctrl-X Ctrl-P: the shell prints its line between << and >>
 CLEAR_KEYS = b"\x05\x15"  # Ctrl-E Ctrl-U: to the end of the line, then away with it
-WAIT_SECONDS = 20  # only against a shell that hangs; nothing here is timed
+WAIT_SECONDS = 60  # only against a shell that hangs; nothing here is timed
 
 
 def setup_lines(shell, folder):
@@ -102,6 +102,10 @@ class Terminal:
             "PS1": "$ ",
             "XDG_CONFIG_HOME": folder + "/.config",
             "XDG_DATA_HOME": folder + "/.local/share",
+            # In a sanitizer build, the leak check at the tool's exit stops the process through
+            # ptrace, which was seen to spin without end under zsh on a loaded machine; the rest
+            # of the suite checks for leaks.
+            "ASAN_OPTIONS": "detect_leaks=0",
         }
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
@@ -211,6 +215,9 @@ def run_cases(shell, terminal, lines, folder):
         else:
             failed += 1
             print(f"FAILED: {shell}: {what}: [{typed}] + TAB gave [{got}], wanted [{want}]")
+            if match is None:
+                print(f"  the terminal showed last: {terminal.seen[-600:]!r}")
+                break
     if sorted(os.listdir(folder)) != before:
         failed += 1
         print(f"FAILED: {shell}: TAB changed the folder: {sorted(os.listdir(folder))}")
