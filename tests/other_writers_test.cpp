@@ -123,7 +123,7 @@ class Holder {
 
 // The start of the line that names a holder of the test binary's own command line.
 std::string Named(const std::string& file, std::string_view head, pid_t pid) {
-  return file + std::string(head) + std::to_string(pid) + " (kvmaint_tests";
+  return file + std::string(head) + std::to_string(pid) + " (" + testing::OwnCommandStart();
 }
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -166,7 +166,7 @@ TEST(FileHolders, TheSystemTellsWhoMayWrite) {
     if (c.named) {
       EXPECT_EQ(holders.named[0].pid, holder->pid());
       EXPECT_EQ(holders.named[0].writes, c.writer);
-      EXPECT_TRUE(holders.named[0].command.starts_with("kvmaint_tests"))
+      EXPECT_TRUE(holders.named[0].command.starts_with(testing::OwnCommandStart()))
           << holders.named[0].command;
     }
     if (holder) {

@@ -189,6 +189,14 @@ std::string HolderCommand(const std::vector<std::string>& arguments) {
   return command;
 }
 
+std::string OwnCommandStart() {
+  const std::vector<std::string> emulator = Words(ToolEmulator());
+  if (emulator.empty()) {
+    return "kvmaint_tests";
+  }
+  return emulator.front().substr(emulator.front().rfind('/') + 1);
+}
+
 bool RestoreDefaultSignals() {
   sigset_t none;
   return ::signal(SIGPIPE, SIG_DFL) != SIG_ERR && sigemptyset(&none) == 0 &&

@@ -75,6 +75,10 @@ std::string ToolEmulator();
 // path), which the tool shows as it shows any holder's, cut to 60 characters.
 std::string HolderCommand(const std::vector<std::string>& arguments);
 
+// The start of the command line the tool shows for this test process, or a fork of it, as a
+// holder of a file: "kvmaint_tests"; under user-mode emulation, the emulator's program.
+std::string OwnCommandStart();
+
 // For a forked child about to exec the tool: SIGPIPE back at its default and no signal
 // blocked, as a shell would start it (the test process itself ignores SIGPIPE). False when
 // that could not be done.
