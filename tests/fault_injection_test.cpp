@@ -495,6 +495,9 @@ TEST_P(FaultInjection, EveryFailedOperationIsToldAndLeavesTheOldOrTheNewFiles) {
         options.on_operation = [&](int) {
           ExpectCompleteUserFile(attempt, before.at("KARVELON.DAT"), after.at("KARVELON.DAT"));
         };
+        // Only reads between the operations: the run watches for writers as the clean one did,
+        // so that the operations are numbered alike.
+        options.watch_writers = true;
       }
       result = RunCommand(command, attempt, *made_private, keys, options);
       if (result.out.find(kQuestion) == std::string::npos) {

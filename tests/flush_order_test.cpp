@@ -74,8 +74,8 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
   };
   // The temporaries are made with an exclusive create and named in the log by the file they
   // stand for. The deletion reads the user file once more just before the swap, to see that
-  // nothing wrote to it meanwhile, and the former one after it, to see that nothing wrote to
-  // it since; so does the restore.
+  // nothing wrote to it meanwhile; so does the restore. The system watches it from there to the
+  // swap, so that the former file is not read again after it.
   const Case kCases[] = {
       {"user export",
        {"export", "bob"},
@@ -104,7 +104,7 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
         "flush KARVELON.DAT (temporary file *.~DA)", "close KARVELON.DAT (temporary file *.~DA)",
         "close KARVELON.DAT", "link KARVELON.DAT to *.~OL", "open KARVELON.DAT",
         "close KARVELON.DAT", "rename *.~DA to KARVELON.DAT", "rename *.~OL to KARVELON.OLD",
-        "flush the folder .", "open KARVELON.OLD", "close KARVELON.OLD"}},
+        "flush the folder ."}},
       {"deletion where the file system has no hard links",
        {"delete", "bob"},
        true,
@@ -129,43 +129,36 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
         "close KARVELON.DAT",
         "rename *.~DA to KARVELON.DAT",
         "rename *.~OL to KARVELON.OLD",
-        "flush the folder .",
-        "open KARVELON.OLD",
-        "close KARVELON.OLD"}},
+        "flush the folder ."}},
       // The restore reads both files before its question and exchanges them after it.
       {"restore",
        {"restore"},
        false,
-       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
-        "open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
-        // Both are read once more after the answer, to see that nothing wrote meanwhile.
-        "open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
-        "exchange KARVELON.OLD and KARVELON.DAT", "flush the folder .", "open KARVELON.OLD",
-        "close KARVELON.OLD"}},
+       {"open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
+        // The user file is read once more after the answer, to see that nothing wrote to it.
+        "open KARVELON.DAT", "close KARVELON.DAT", "exchange KARVELON.OLD and KARVELON.DAT",
+        "flush the folder ."}},
       {"restore where the file system cannot exchange names",
        {"restore"},
        false,
-       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
-        "open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
-        // Both are read once more after the answer, to see that nothing wrote meanwhile.
-        "open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
-        "exchange KARVELON.OLD and KARVELON.DAT", "link KARVELON.DAT to *.~OL",
-        "rename KARVELON.OLD to KARVELON.DAT", "rename *.~OL to KARVELON.OLD", "flush the folder .",
-        "open KARVELON.OLD", "close KARVELON.OLD"},
+       {"open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
+        // The user file is read once more after the answer, to see that nothing wrote to it.
+        "open KARVELON.DAT", "close KARVELON.DAT", "exchange KARVELON.OLD and KARVELON.DAT",
+        "link KARVELON.DAT to *.~OL", "rename KARVELON.OLD to KARVELON.DAT",
+        "rename *.~OL to KARVELON.OLD", "flush the folder ."},
        true},
       {"restore where the file system has neither exchange nor hard links",
        {"restore"},
        true,
-       {"open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
-        "open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
-        // Both are read once more after the answer, to see that nothing wrote meanwhile.
-        "open KARVELON.OLD", "close KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.DAT",
-        "exchange KARVELON.OLD and KARVELON.DAT", "link KARVELON.DAT to *.~OL", "open KARVELON.DAT",
+       {"open KARVELON.OLD", "open KARVELON.DAT", "close KARVELON.OLD", "close KARVELON.DAT",
+        // The user file is read once more after the answer, to see that nothing wrote to it.
+        "open KARVELON.DAT", "close KARVELON.DAT", "exchange KARVELON.OLD and KARVELON.DAT",
+        "link KARVELON.DAT to *.~OL", "open KARVELON.DAT",
         "create KARVELON.OLD (temporary file *.~OL)", "write KARVELON.OLD (temporary file *.~OL)",
         "set the owner of KARVELON.OLD (temporary file *.~OL)",
         "flush KARVELON.OLD (temporary file *.~OL)", "close KARVELON.OLD (temporary file *.~OL)",
         "close KARVELON.DAT", "rename KARVELON.OLD to KARVELON.DAT", "rename *.~OL to KARVELON.OLD",
-        "flush the folder .", "open KARVELON.OLD", "close KARVELON.OLD"},
+        "flush the folder ."},
        true},
   };
   for (const Case& c : kCases) {

@@ -250,9 +250,12 @@ TEST(OtherWriters, DeleteAndRestoreRefuseJustBeforeTheSwitch) {
     const Files before = folder.Snapshot();
     std::optional<Holder> game;
     FaultyFileSystem::Options options;
-    // Before the last look: the deletion's link of the former file, the restore's last close
-    // of its second reading.
-    const int open_at = c.command.what == std::string("delete") ? k : k - 1;
+    // After the first look and before the last: the deletion's link of the former file, the
+    // restore's close of the user file after the summary's reading.
+    const int open_at = c.command.what == std::string("delete")
+                            ? k
+                            : OperationOf(RunInProcess(clean, c.command.arguments, "n").operations,
+                                          "close KARVELON.DAT");
     options.on_operation = [&](int n) {
       if (n == open_at) {
         game.emplace(folder.PathOf(kUserFile), Holder::How::kWriting);
@@ -520,6 +523,57 @@ TEST(OtherWriters, AProcessThatKeepsTheFormerFileOpenIsAwaited) {
   }
 }
 
+// The system watches the user file from the last check to the switch: a game that opens it for
+// writing then waits for the switch, and what it writes into the former file is told.
+TEST(OtherWriters, AWriterThatOpensWhileTheSwitchIsWatchedIsTold) {
+  const std::string changed = Bytes(std::vector<UserRecord>{MakeUser("MARY JONES", 9)});
+  TempFolder clean;
+  MakeGameFolder(clean);
+  const RunResult clean_run = RunInProcess(clean, kDelete.arguments, "y");
+  const int k = OperationOf(clean_run.operations, "rename ");
+
+  TempFolder folder;
+  MakeGameFolder(folder);
+  pid_t game = -1;
+  bool waiting = false;
+  FaultyFileSystem::Options options;
+  options.watch_writers = true;
+  options.on_operation = [&](int n) {
+    if (n != k) {
+      return;
+    }
+    game = ::fork();
+    if (game == 0) {
+      const int fd = ::open(folder.PathOf(kUserFile).c_str(), O_WRONLY);
+      const bool written =
+          fd >= 0 && ::pwrite(fd, changed.data(), changed.size(), 2 * kUserRecordLength) ==
+                         static_cast<ssize_t>(changed.size());
+      ::_exit(written ? 0 : 1);
+    }
+    // Until the game waits in its open, which holds the file for writing already.
+    for (int i = 0; i < 5000 && !waiting; ++i) {
+      waiting = MakeRealFileSystem(folder.path())->FindHolders(kUserFile).writer;
+      ::usleep(1000);
+    }
+  };
+  const RunResult result = RunInProcess(folder, kDelete.arguments, "y", options);
+  ASSERT_GT(game, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(game, &status, 0), game);
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_EQ(
+      result.out,
+      clean_run.out +
+          Lines({"", "The Game Wrote To KARVELON.OLD After The Last Check: Record #3 MARY JONES",
+                 "",
+                 "The Latest Bytes Of Those Records Are Only In KARVELON.OLD, Not In "
+                 "KARVELON.DAT.",
+                 "KVMAINT RESTORE Brings Them Back By Undoing The Deletion."}));
+  EXPECT_EQ(folder.Read(kBackupFile).substr(2 * kUserRecordLength, kUserRecordLength), changed);
+}
+
 // A same-size write in place while RESTORE's question waits changes neither size nor time
 // within one clock tick: the digest sees it.
 TEST(OtherWriters, RestoreSeesASameSizeWriteDuringItsQuestion) {
@@ -528,7 +582,8 @@ TEST(OtherWriters, RestoreSeesASameSizeWriteDuringItsQuestion) {
   const int after_answer =
       static_cast<int>(RunInProcess(declined, kRestore.arguments, "n").operations.size()) + 1;
   const std::string changed = Bytes(std::vector<UserRecord>{MakeUser("JOHN SMITH", 9)});
-  for (const std::string& file : {kUserFile, kBackupFile}) {
+  // The user file, which the game writes; the backup is compared by identity, size and time.
+  for (const std::string& file : {kUserFile}) {
     SCOPED_TRACE(file);
     TempFolder folder;
     MakeGameFolder(folder);

@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -116,9 +117,10 @@ enum class Replaced {
 };
 
 // At every moment a complete user file, old or new, stands under its name. `copied` is then
-// the former user file as it was last checked, just before the switch.
+// the former user file as it was last checked, just before the switch, and `watched` tells
+// whether the system has shown that no process opened it for writing from that check on.
 Replaced ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::string_view player,
-                         RecordDigests& copied) {
+                         RecordDigests& copied, bool& watched) {
   FileSystem& fs = session.fs;
   const std::string user_file = fs.StoredName(kUserFile);
   const std::string backup_file = SiblingName(user_file, ".OLD");
@@ -127,18 +129,24 @@ Replaced ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::st
   }
   std::string new_file;
   std::string former_file;
+  std::unique_ptr<WriterWatch> watch;
   try {
     const std::optional<RecordDigests> read = WriteNewUserFile(fs, users, n, player, new_file);
     users.Close();
     KeepFormerUserFile(fs, user_file, former_file);
     // Just before the switch: a game that holds a file open would write on into the former
     // one; a size and time check would miss a same-size write within one clock tick, and FAT
-    // keeps no change time.
-    const Replaced refused = WrittenByAnother(session, {kUserFile, kBackupFile}, false)
-                                 ? Replaced::kWritten
-                             : !read || ReadRecordDigests(fs, user_file, kUserRecordLength) != *read
-                                 ? Replaced::kChanged
-                                 : Replaced::kReplaced;
+    // keeps no change time. From the last look to the switch, a process that opens the user
+    // file for writing waits for the watch, which sees it.
+    Replaced refused = Replaced::kReplaced;
+    if (WrittenByAnother(session, {kUserFile, kBackupFile}, false)) {
+      refused = Replaced::kWritten;
+    } else {
+      watch = fs.WatchForWriters(user_file);
+      if (!read || ReadRecordDigests(fs, user_file, kUserRecordLength) != *read) {
+        refused = Replaced::kChanged;
+      }
+    }
     if (refused != Replaced::kReplaced) {
       RemoveQuietly(fs, new_file);
       RemoveQuietly(fs, former_file);
@@ -161,6 +169,8 @@ Replaced ReplaceUserFile(Session& session, RecordFile& users, int16_t n, std::st
     }
     throw;
   }
+  watched = watch != nullptr && watch->Undisturbed();
+  watch.reset();
   fs.SyncFolder();
   return Replaced::kReplaced;
 }
@@ -226,8 +236,9 @@ Outcome DeleteUser(Session& session, std::string_view name) {
        "Naming " + std::string(kDataBaseName) + ".DAT To " + std::string(kDataBaseName) + ".OLD");
   Tell(console, "Deleting Record.");
   RecordDigests copied;
+  bool watched = false;
   OutputFailuresHeld held(console);
-  const Replaced replaced = ReplaceUserFile(session, users_now, n, player, copied);
+  const Replaced replaced = ReplaceUserFile(session, users_now, n, player, copied, watched);
   held.Release();
   switch (replaced) {
     case Replaced::kChanged:
@@ -240,8 +251,8 @@ Outcome DeleteUser(Session& session, std::string_view name) {
       break;
   }
 
-  const std::vector<std::string> late =
-      LateWrites(session, fs.StoredName(kBackupFile), copied, other_writers_texts::kUndoDeletion);
+  const std::vector<std::string> late = LateWrites(session, fs.StoredName(kBackupFile), copied,
+                                                   watched, other_writers_texts::kUndoDeletion);
   WriteLine(console);
   WriteText(console, ShownName(console, key));
   WriteLine(console, "'s Record Has Been Deleted.");

@@ -60,9 +60,14 @@ std::string RecordList(Session& session, const std::string& file, const std::vec
 }  // namespace
 
 std::vector<std::string> LateWrites(Session& session, const std::string& backup_file,
-                                    const RecordDigests& copied, std::string_view way_back) {
+                                    const RecordDigests& copied, bool watched,
+                                    std::string_view way_back) {
   using namespace other_writers_texts;
   std::vector<std::string> lines;
+  // A process that looked the name up before the switch may open the file only now.
+  if (watched && !session.fs.FindHolders(backup_file).writer) {
+    return lines;
+  }
   if (std::optional<std::string> still = AwaitFormerFileWriters(session, backup_file)) {
     lines.push_back(*still);
   }

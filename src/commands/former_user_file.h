@@ -35,8 +35,11 @@ void RemoveQuietly(FileSystem& fs, const std::string& name);
 // once more. The lines to tell when it no longer holds what was `copied` (the file as it was
 // last checked before the switch) or a writer still holds it: which records differ, that their
 // latest bytes are only there, and `way_back`; none when all is well.
+// `watched`: the system has shown that no process opened the former user file for writing
+// from the last check to the switch; then it is read again only if one holds it now.
 std::vector<std::string> LateWrites(Session& session, const std::string& backup_file,
-                                    const RecordDigests& copied, std::string_view way_back);
+                                    const RecordDigests& copied, bool watched,
+                                    std::string_view way_back);
 // Tells the lines of LateWrites, after the command's own success lines; any makes the run end
 // with exit status 1.
 Outcome TellLateWrites(Session& session, const std::vector<std::string>& lines);

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,7 +85,23 @@ struct Comparison {
   size_t differing = 0;
   RecordNames backup_names;
   RecordNames user_names;
+  // What the user file held as read, record by record, for the checks after the question.
+  RecordDigests user_digests;
 };
+
+// The file's identity, and the digest of a partial last record after the whole ones digested.
+void FinishDigests(RecordFile& file, const FileInfo& info, int count, RecordDigests& digests) {
+  digests.exists = true;
+  digests.device = info.device;
+  digests.inode = info.inode;
+  std::vector<uint8_t> partial(kUserRecordLength);
+  const size_t got =
+      file.file().ReadAt(static_cast<int64_t>(count) * static_cast<int64_t>(kUserRecordLength),
+                         partial.data(), partial.size());
+  if (got > 0 && got < kUserRecordLength) {
+    digests.Add(std::span<const uint8_t>(partial.data(), got), kUserRecordLength);
+  }
+}
 
 Comparison CompareFiles(FileSystem& fs) {
   RecordFile backup(fs, kBackupFile, kUserRecordLength, OpenMode::kReadOnly);
@@ -107,12 +125,14 @@ Comparison CompareFiles(FileSystem& fs) {
       }
       if (now != nullptr) {
         files.user_names.Add(now);
+        files.user_digests.Add(std::span<const uint8_t>(now, kUserRecordLength), kUserRecordLength);
       }
       if (old == nullptr || now == nullptr || std::memcmp(old, now, kUserRecordLength) != 0) {
         ++files.differing;
       }
     }
   }
+  FinishDigests(users, files.user_info, files.user_count, files.user_digests);
   backup.Close();
   users.Close();
   return files;
@@ -165,22 +185,22 @@ void TellWhatChanges(Console& console, const Comparison& files) {
   }
 }
 
-// What the two files held when they were shown, record by record.
-struct ShownFiles {
-  RecordDigests backup;
-  RecordDigests user;
-};
-
-ShownFiles ReadBothFiles(FileSystem& fs) {
-  return {ReadRecordDigests(fs, kBackupFile, kUserRecordLength),
-          ReadRecordDigests(fs, kUserFile, kUserRecordLength)};
+// Whether the backup is still the file shown: same identity, size and time. The game writes
+// the user file, which is compared byte for byte; a process that holds the backup open for
+// writing is found by the check just before the switch.
+bool Unchanged(FileSystem& fs, const std::string& name, const FileInfo& shown) {
+  std::optional<FileInfo> now = fs.LinkStat(name);
+  return now && now->device == shown.device && now->inode == shown.inode &&
+         now->size == shown.size && now->modified == shown.modified;
 }
 
 // The backup becomes the user file and the user file the backup. At every moment a complete
 // user file stands under its name: in one step where the file system exchanges names, else the
 // user file is first kept under a second name (a link, or a flushed copy), the backup is renamed
 // over it, and the second name becomes the backup.
-void ExchangeFiles(FileSystem& fs) {
+// Answers whether `watch` (on the user file) saw no process open it for writing until the
+// switch was done; the watch ends there.
+bool ExchangeFiles(FileSystem& fs, std::unique_ptr<WriterWatch>& watch) {
   // The names as the folder stores them, taken while both exist: the backup's is free for a
   // moment below, and would then come back in the tool's own case.
   const std::string user_file = fs.StoredName(kUserFile);
@@ -201,7 +221,10 @@ void ExchangeFiles(FileSystem& fs) {
     // later run names it and keeps it.
     fs.Rename(former_file, backup_file);
   }
+  const bool watched = watch != nullptr && watch->Undisturbed();
+  watch.reset();
   fs.SyncFolder();
+  return watched;
 }
 
 }  // namespace
@@ -226,33 +249,35 @@ Outcome RestoreBackup(Session& session, std::string_view /*argument*/) {
     Tell(console, kAborted);
     return Outcome::kRefused;
   }
-  // Read before the summary, so that a write in between counts as a change.
-  const ShownFiles shown = ReadBothFiles(fs);
   const Comparison files = CompareFiles(fs);
   TellWhatChanges(console, files);
   if (!Ask(console, kQuestion)) {
     Tell(console, kAborted);
     return Outcome::kDone;
   }
-  // A same-size write in place within one clock tick changes neither size nor time.
-  const ShownFiles now = ReadBothFiles(fs);
-  for (auto [name, changed] :
-       {std::pair{kBackupFile, now.backup != shown.backup}, {kUserFile, now.user != shown.user}}) {
-    if (changed) {
-      Tell(console, name + std::string(kChangedMeanwhile));
-      return Outcome::kDone;
-    }
-  }
   // Just before the switch: a game that holds a file open would write on into the former one.
   if (WrittenByAnother(session, {kUserFile, kBackupFile}, false)) {
     Tell(console, kAborted);
     return Outcome::kRefused;
   }
+  // From the last look to the switch, a process that opens the user file for writing waits for
+  // the watch, which sees it.
+  std::unique_ptr<WriterWatch> watch = fs.WatchForWriters(kUserFile);
+  // A same-size write in place within one clock tick changes neither size nor time.
+  const RecordDigests now = ReadRecordDigests(fs, kUserFile, kUserRecordLength);
+  for (auto [name, changed] :
+       {std::pair{kBackupFile, !Unchanged(fs, kBackupFile, files.backup_info)},
+        {kUserFile, now != files.user_digests}}) {
+    if (changed) {
+      Tell(console, name + std::string(kChangedMeanwhile));
+      return Outcome::kDone;
+    }
+  }
   OutputFailuresHeld held(console);
-  ExchangeFiles(fs);
+  const bool watched = ExchangeFiles(fs, watch);
   held.Release();
-  const std::vector<std::string> late =
-      LateWrites(session, fs.StoredName(kBackupFile), now.user, other_writers_texts::kUndoRestore);
+  const std::vector<std::string> late = LateWrites(session, fs.StoredName(kBackupFile), now,
+                                                   watched, other_writers_texts::kUndoRestore);
   WriteLine(console);
   for (std::string_view line : kDone) {
     WriteLine(console, line);

@@ -141,7 +141,39 @@ std::optional<bool> LookAtProcess(long pid, dev_t device, ino_t inode, bool& hid
   return writes;
 }
 
+// The lease is given back, and the break signal let through again, when the watch goes.
+class LeaseWatch : public WriterWatch {
+ public:
+  explicit LeaseWatch(int fd) : fd_(fd) {}
+  ~LeaseWatch() override {
+    ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+    ::close(fd_);
+  }
+  LeaseWatch(const LeaseWatch&) = delete;
+  LeaseWatch& operator=(const LeaseWatch&) = delete;
+
+  // A process that opens the file for writing starts the lease's break, which the kernel shows
+  // as the lease going to F_UNLCK.
+  bool Undisturbed() override { return ::fcntl(fd_, F_GETLEASE) == F_RDLCK; }
+
+ private:
+  BreakSignalBlocked blocked_;  // from before the lease is taken until after it is given back
+  int fd_;
+};
+
 }  // namespace
+
+std::unique_ptr<WriterWatch> WatchFileWriters(int folder, const std::string& name) {
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  auto watch = std::make_unique<LeaseWatch>(fd);
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+    return nullptr;  // the watch closes the file
+  }
+  return watch;
+}
 
 std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool& hidden) {
   std::vector<FileHolder> writers;

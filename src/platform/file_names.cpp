@@ -66,6 +66,9 @@ class CaseFoldingFileSystem : public FileSystem {
   FileHolders FindHolders(const std::string& name) override {
     return inner_->FindHolders(StoredName(name));
   }
+  std::unique_ptr<WriterWatch> WatchForWriters(const std::string& name) override {
+    return inner_->WatchForWriters(StoredName(name));
+  }
   FolderLock LockFolder() override { return inner_->LockFolder(); }
   std::optional<LockHolder> FolderLockHolder() override { return inner_->FolderLockHolder(); }
   void RemoveIfKilled(const std::string& name) override {

@@ -254,6 +254,10 @@ class RealFileSystem : public FileSystem {
 
   FileHolders FindHolders(const std::string& name) override { return FindFileHolders(dir_, name); }
 
+  std::unique_ptr<WriterWatch> WatchForWriters(const std::string& name) override {
+    return WatchFileWriters(dir_, name);
+  }
+
   FolderLock LockFolder() override {
     FolderLock lock;
     int result;

@@ -108,6 +108,14 @@ FileHolders FaultyFileSystem::FindHolders(const std::string& name) {
   return inner_->FindHolders(name);
 }
 
+std::unique_ptr<WriterWatch> FaultyFileSystem::WatchForWriters(const std::string& name) {
+  const Options& options = state_->options;
+  if (!options.watch_writers.value_or(!options.on_operation && !options.holders)) {
+    return nullptr;
+  }
+  return inner_->WatchForWriters(name);
+}
+
 std::unique_ptr<File> FaultyFileSystem::CreateNew(const std::string& name,
                                                   const std::string& shown_name) {
   Step("create", shown_name, EACCES);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ class FaultyFileSystem : public FileSystem {
     // Answers FindHolders in place of the system (not counted), so that a test can make up
     // other processes; unset, the wrapped file system answers.
     std::function<FileHolders(const std::string& name)> holders;
+    // Whether WatchForWriters asks the wrapped file system. By default not when a test acts
+    // between operations (on_operation) or makes up holders: a write of the test process itself
+    // would wait in its open for the watch it is inside of.
+    std::optional<bool> watch_writers;
     int names_taken = 0;  // CreateNew and Link find this many names taken before one is free
     // The folder refuses its own lock (ENOLCK), as a network folder without a lock service does;
     // its lock table shows no holder.
@@ -41,6 +46,7 @@ class FaultyFileSystem : public FileSystem {
   void CheckWritable(const std::string& name) override;
   std::string ReadLink(const std::string& name) override;
   FileHolders FindHolders(const std::string& name) override;
+  std::unique_ptr<WriterWatch> WatchForWriters(const std::string& name) override;
   // A failure chosen here answers "cannot lock" (ENOLCK), as a network folder would.
   FolderLock LockFolder() override;
   void UnlockFolder() override;

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace kvmaint {
 // writable). Only when one is refused, or cannot be asked (a file of another owner, a file
 // system without leases), are the holders looked up in /proc, matched by device and inode.
 FileHolders FindFileHolders(int folder, const std::string& name);
+
+// A read lease on the file `name` of the open folder `folder` while the answer lives; nullptr
+// when the kernel refuses one or cannot give one.
+std::unique_ptr<WriterWatch> WatchFileWriters(int folder, const std::string& name);
 
 // The processes other than this one that hold the file `device`:`inode` open or mapped, as
 // /proc shows them; `hidden` tells whether some process could not be looked at.

@@ -75,6 +75,14 @@ struct FileHolders {
   const FileHolder* FirstWriter() const;
 };
 
+// A read lease on one file, held from FileSystem::WatchForWriters until this goes.
+class WriterWatch {
+ public:
+  virtual ~WriterWatch() = default;
+  // True while no process has opened the file for writing (or cut it) since the watch began.
+  virtual bool Undisturbed() = 0;
+};
+
 // The outcome of trying to lock the folder.
 struct FolderLock {
   enum class State {
@@ -148,6 +156,11 @@ class FileSystem {
   // the file must be closed first, or they count as another's. Never fails: what cannot be
   // looked at is not named.
   virtual FileHolders FindHolders(const std::string& name) = 0;
+  // Watches the file `name` for a process that opens it for writing, from now until the watch
+  // goes: such a process waits in its open until then, so keep a watch for a few calls only.
+  // nullptr where no watch can be kept: a process holds the file open for writing already, or
+  // the system cannot tell (another owner, a file system without leases).
+  virtual std::unique_ptr<WriterWatch> WatchForWriters(const std::string& name) = 0;
   // The name under which the entry `name` is actually stored (see CaseFoldingFileSystem).
   virtual std::string StoredName(const std::string& name) { return name; }
   // Has the entry `name` removed if a signal ends the process, or (an empty name) no longer.
