@@ -66,14 +66,20 @@ NameComparison CompareNames(const RecordNames& first, const RecordNames& second)
   NameComparison names;
   // The table's nodes and buckets come from one buffer and go with it: a name costs no
   // allocation of its own. The buffer is made for the first file's names at once (a node of
-  // 32 bytes and a bucket of 8 each, with libstdc++), and grows only where that falls short.
-  constexpr size_t kBytesPerName = 40;
+  // 32 bytes and half a bucket of 8 each, with libstdc++), and grows only where that falls short.
+  constexpr size_t kBytesPerName = 36;
   std::pmr::monotonic_buffer_resource nodes(std::max<size_t>(first.size(), 1) * kBytesPerName);
   std::pmr::unordered_map<const Padded*, Held, PaddedHash, PaddedEqual> held(&nodes);
+  // Two names a bucket: half the buckets' memory, for a pointer to its counts kept with each
+  // record of the first file, which spares the last pass a look into the table.
+  held.max_load_factor(2.0F);
   held.reserve(first.size());
+  std::vector<Held*> first_held(first.size(), nullptr);
   for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
     if (!first.Empty(n)) {
-      ++held[&first.padded(n)].by_first;
+      Held& counts = held[&first.padded(n)];
+      ++counts.by_first;
+      first_held[static_cast<size_t>(n - 1)] = &counts;
     }
   }
   for (int n = 1; n <= static_cast<int>(second.size()); ++n) {
@@ -89,10 +95,10 @@ NameComparison CompareNames(const RecordNames& first, const RecordNames& second)
   }
   RecordLists& same = names.same_name_in_first;
   for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
-    if (first.Empty(n)) {
+    if (first_held[static_cast<size_t>(n - 1)] == nullptr) {
       continue;
     }
-    Held& counts = held.find(&first.padded(n))->second;
+    Held& counts = *first_held[static_cast<size_t>(n - 1)];
     if (counts.by_second == 0) {
       names.first_only.push_back(n);
     }
