@@ -74,9 +74,12 @@ bool HasLine(const std::string& out, const std::string& line) {
   return out.find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
+// The closing line; a count of 1 takes the singular ("1 Needs Attention, 1 Note, 1 File ...").
 std::string Closing(int attention, int notes, int unreadable) {
-  return "Check Done: " + std::to_string(attention) + " Need Attention, " + std::to_string(notes) +
-         " Notes, " + std::to_string(unreadable) + " Files Could Not Be Read.";
+  return "Check Done: " + std::to_string(attention) +
+         (attention == 1 ? " Needs Attention, " : " Need Attention, ") + std::to_string(notes) +
+         (notes == 1 ? " Note, " : " Notes, ") + std::to_string(unreadable) +
+         (unreadable == 1 ? " File Could Not Be Read." : " Files Could Not Be Read.");
 }
 
 void Put(const TempFolder& folder, const std::string& name, const std::vector<UserRecord>& users) {
@@ -154,8 +157,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        },
        {kDat + "The Name ABCDEFGHIJKLMNOPQRSTUVWXYZABCD Is Held By Records #1, #3; Commands By "
                "Name Reach Only #1.",
-        kDat + "Records #4 Hold Lower-Case Letters In Their Names, Which No Typed Name Ever "
-               "Finds."},
+        kDat + "Record #4 Holds Lower-Case Letters In Its Name, Which No Typed Name Ever Finds."},
        Closing(2, 0, 0),
        2,
        ""},
@@ -163,8 +165,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        [](const TempFolder& f) {
          PutAll(f, MakeUsers({"ANN LEE", "John Smith"}));
        },
-       {kDat + "Records #2 Hold Lower-Case Letters In Their Names, Which No Typed Name Ever "
-               "Finds."},
+       {kDat + "Record #2 Holds Lower-Case Letters In Its Name, Which No Typed Name Ever Finds."},
        Closing(1, 0, 0),
        2,
        ""},
@@ -172,7 +173,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        [](const TempFolder& f) {
          PutAll(f, MakeUsers({"ANN LEE", "JOHN\nSMITH"}));
        },
-       {kDat + "Records #2 Hold A Line End Or Ctrl-Z In A Name Or Date, Which A Page Shows As A "
+       {kDat + "Record #2 Holds A Line End Or Ctrl-Z In A Name Or Date, Which A Page Shows As A "
                "Blank."},
        Closing(1, 0, 0),
        2,
@@ -183,7 +184,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
          users[2].SetLastPlayDate("12-01\r2026");
          PutAll(f, users);
        },
-       {kDat + "Records #3 Hold A Line End Or Ctrl-Z In A Name Or Date, Which A Page Shows As A "
+       {kDat + "Record #3 Holds A Line End Or Ctrl-Z In A Name Or Date, Which A Page Shows As A "
                "Blank."},
        Closing(1, 0, 0),
        2,
@@ -342,7 +343,7 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        [](const TempFolder& f) {
          Put(f, kPreviousDayFile, MakeUsers({"ANN LEE", "BOB", "MARY JONES", "NEW ONE"}));
        },
-       {"Note: Records #2 Hold Another Player Today Than In KARVELON.$$$; RESET Refuses Them."},
+       {"Note: Record #2 Holds Another Player Today Than In KARVELON.$$$; RESET Refuses It."},
        Closing(0, 1, 0),
        0,
        ""},
@@ -377,6 +378,120 @@ TEST(CheckTest, AChampionFileItsUserMayNotReadIsToldAndTheReportGoesOn) {
   ExpectFinding(c, folder, testing::kUnprivilegedUser);
 }
 
+// Every count of the report, at 0, 1 and 2: the singular for 1 only, the verb with it. The
+// folder of n holds n of each kind of record, a partial record of n bytes, n players only the
+// backup holds, n records of another player yesterday, n champion records and n top-ten
+// entries.
+TEST(CheckTest, EveryCountOfOneTakesTheSingular) {
+  const std::vector<std::vector<std::string>> kLines = {
+      {"KARVELON.DAT  User File: 924 Bytes, 3 Records",
+       "KARVELON.CHP  Champion File: 0 Bytes, 0 Records",
+       "KARVELON.TTC  Top-Ten File: 0 Bytes, 0 Entries"},
+      {"KARVELON.DAT  User File: 2157 Bytes, 7 Records, 1 Byte Of A Partial Last Record",
+       "KARVELON.CHP  Champion File: 1164 Bytes, 1 Record",
+       "KARVELON.TTC  Top-Ten File: 38 Bytes, 1 Entry",
+       "Needs Attention: KARVELON.DAT: A Partial Last Record Of 1 Byte After Record #7; The Game "
+       "Or A Copy Was Interrupted.",
+       "Needs Attention: KARVELON.DAT: Record #4 Holds Lower-Case Letters In Its Name, Which No "
+       "Typed Name Ever Finds.",
+       "Needs Attention: KARVELON.DAT: Record #5 Holds A Line End Or Ctrl-Z In A Name Or Date, "
+       "Which A Page Shows As A Blank.",
+       "Note: KARVELON.DAT: Record #6 Has An Empty Name.",
+       "Note: KARVELON.DAT: Record #7 Holds Values A Page Cannot Show Whole; EXPORT Names Them.",
+       "Note: KARVELON.OLD Holds 1 Player KARVELON.DAT Does Not: GONE 1 (RESTORE Would Bring Them "
+       "Back).",
+       "Note: Record #1 Holds Another Player Today Than In KARVELON.$$$; RESET Refuses It."},
+      {"KARVELON.DAT  User File: 3390 Bytes, 11 Records, 2 Bytes Of A Partial Last Record",
+       "KARVELON.CHP  Champion File: 2328 Bytes, 2 Records",
+       "KARVELON.TTC  Top-Ten File: 76 Bytes, 2 Entries",
+       "Needs Attention: KARVELON.DAT: A Partial Last Record Of 2 Bytes After Record #11; The "
+       "Game Or A Copy Was Interrupted.",
+       "Needs Attention: KARVELON.DAT: Records #4-#5 Hold Lower-Case Letters In Their Names, "
+       "Which No Typed Name Ever Finds.",
+       "Needs Attention: KARVELON.DAT: Records #6-#7 Hold A Line End Or Ctrl-Z In A Name Or Date, "
+       "Which A Page Shows As A Blank.",
+       "Note: KARVELON.DAT: Records #8-#9 Have Empty Names.",
+       "Note: KARVELON.DAT: Records #10-#11 Hold Values A Page Cannot Show Whole; EXPORT Names "
+       "Them.",
+       "Note: KARVELON.OLD Holds 2 Players KARVELON.DAT Does Not: GONE 1, GONE 2 (RESTORE Would "
+       "Bring Them Back).",
+       "Note: Records #1-#2 Hold Another Player Today Than In KARVELON.$$$; RESET Refuses Them."},
+  };
+  for (int n = 0; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    std::vector<UserRecord> users = MakeUsers(kPlayers);
+    auto add = [&users, n](const std::string& name, const std::function<void(UserRecord&)>& set) {
+      for (int i = 1; i <= n; ++i) {
+        users.push_back(testing::MakeUser(name + std::to_string(i)));
+        set(users.back());
+      }
+    };
+    add("lower ", [](UserRecord&) {});
+    add("LINE\nEND ", [](UserRecord&) {});
+    add("", [](UserRecord& u) { u.SetFullName(""); });
+    add("CUT ", [](UserRecord& u) { u.SetDaysPlayed(-10000); });
+    std::vector<UserRecord> yesterday = users;
+    std::vector<UserRecord> backup = users;
+    for (int i = 1; i <= n; ++i) {
+      yesterday[static_cast<size_t>(i - 1)].SetFullName("OTHER " + std::to_string(i));
+      backup.push_back(testing::MakeUser("GONE " + std::to_string(i)));
+    }
+    TempFolder folder;
+    folder.Write(kUserFile, Bytes(users) + std::string(static_cast<size_t>(n), 'x'));
+    Put(folder, kPreviousDayFile, yesterday);
+    Put(folder, kBackupFile, backup);
+    folder.Write(kChampionFile, std::string(kChampionRecordLength * static_cast<size_t>(n), '\0'));
+    folder.Write(kTopTenFile, std::string(kTopTenEntryLength * static_cast<size_t>(n), '\0'));
+    const RunResult result = RunBinary(folder.path(), {"check"});
+    for (const std::string& line : kLines[static_cast<size_t>(n)]) {
+      EXPECT_TRUE(HasLine(result.out, line)) << line << "\nin:\n" << result.out;
+    }
+    for (const char* piece : {" 1 Records", " 1 Bytes", " 1 Players", "Records #4 ", "Records #5 ",
+                              "Records #6 ", "Records #7 ", "Records #1 "}) {
+      EXPECT_EQ(result.out.find(piece), std::string::npos) << piece << "\nin:\n" << result.out;
+    }
+  }
+}
+
+// The closing line's three counts at 0, 1 and 2: what needs attention (a lower-case name, a
+// line end in a name), the notes (an empty name, a value a page cuts) and the files that could
+// not be read (yesterday's copy, then the backup, each a folder).
+TEST(CheckTest, TheClosingLineCountsEachInTheSingularForOne) {
+  const std::string kClosings[] = {
+      "Check Done: 0 Need Attention, 0 Notes, 0 Files Could Not Be Read.",
+      "Check Done: 1 Needs Attention, 1 Note, 1 File Could Not Be Read.",
+      "Check Done: 2 Need Attention, 2 Notes, 2 Files Could Not Be Read.",
+  };
+  for (size_t n = 0; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    TempFolder folder;
+    MakeCleanFolder(folder);
+    std::vector<UserRecord> users = MakeUsers(kPlayers);
+    const std::vector<std::function<void()>> findings = {
+        [&] { users.push_back(testing::MakeUser("lower")); },
+        [&] { users.push_back(testing::MakeUser("LINE\nEND")); }};
+    const std::vector<std::function<void()>> notes = {
+        [&] { users.push_back(testing::MakeUser("")); },
+        [&] {
+          users.push_back(testing::MakeUser("CUT"));
+          users.back().SetDaysPlayed(-10000);
+        }};
+    for (size_t i = 0; i < n; ++i) {
+      findings[i]();
+      notes[i]();
+    }
+    PutAll(folder, users);
+    for (const std::string& name : {kPreviousDayFile, kBackupFile}) {
+      if (n > (name == kPreviousDayFile ? 0u : 1u)) {
+        ::unlink(folder.PathOf(name).c_str());
+        ASSERT_EQ(::mkdir(folder.PathOf(name).c_str(), 0755), 0);
+      }
+    }
+    const RunResult result = RunBinary(folder.path(), {"check"});
+    EXPECT_TRUE(result.out.ends_with("\r\n" + kClosings[n] + "\r\n")) << result.out;
+  }
+}
+
 TEST(CheckTest, AFolderWithNothingToFindGetsTheWholeReport) {
   TempFolder folder;
   MakeCleanFolder(folder);
@@ -385,13 +500,13 @@ TEST(CheckTest, AFolderWithNothingToFindGetsTheWholeReport) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
-            Banner() + Lines({"", "Checking The Game's Data Files In This Folder.", "",
-                              "KARVELON.DAT  User File: 924 Bytes, 3 Records",
-                              "KARVELON.$$$  Yesterday's Copy: 924 Bytes, 3 Records",
-                              "KARVELON.OLD  Backup Of The Last Delete: 924 Bytes, 3 Records",
-                              "KARVELON.CHP  Champion File: 1164 Bytes, 1 Record",
-                              "KARVELON.TTC  Top-Ten File: 380 Bytes, 10 Entries", "", "",
-                              Closing(0, 0, 0)}));
+            Banner() +
+                Lines({"", "Checking The Game's Data Files In This Folder.", "",
+                       "KARVELON.DAT  User File: 924 Bytes, 3 Records",
+                       "KARVELON.$$$  Yesterday's Copy: 924 Bytes, 3 Records",
+                       "KARVELON.OLD  Backup Of The Last Delete: 924 Bytes, 3 Records",
+                       "KARVELON.CHP  Champion File: 1164 Bytes, 1 Record",
+                       "KARVELON.TTC  Top-Ten File: 380 Bytes, 10 Entries", "", Closing(0, 0, 0)}));
   EXPECT_EQ(State(folder), before);
 }
 
@@ -434,7 +549,7 @@ TEST(CheckTest, NamesTheRecordsThatExportWritesNotesFor) {
     ASSERT_EQ(exported.status, 0) << exported.out;
     const bool noted = exported.out.find(" Of Record #2 Holds ") != std::string::npos;
     EXPECT_EQ(HasLine(check.out,
-                      "Note: KARVELON.DAT: Records #2 Hold Values A Page Cannot Show Whole; "
+                      "Note: KARVELON.DAT: Record #2 Holds Values A Page Cannot Show Whole; "
                       "EXPORT Names Them."),
               noted)
         << check.out << exported.out;

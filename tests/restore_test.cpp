@@ -84,29 +84,33 @@ ino_t Inode(const TempFolder& folder, const std::string& name) {
   return st.st_ino;
 }
 
-// A file's record count as RESTORE shows it, with the bytes of a partial last record if any.
+// A file's record count as RESTORE shows it, with the bytes of a partial last record if any;
+// a count of 1 in the singular.
 std::string Counted(int records, int partial_bytes) {
-  return std::to_string(records) + " Records" +
-         (partial_bytes == 0
-              ? ""
-              : " And " + std::to_string(partial_bytes) + " Bytes Of A Partial Last Record");
+  return std::to_string(records) + (records == 1 ? " Record" : " Records") +
+         (partial_bytes == 0 ? ""
+                             : " And " + std::to_string(partial_bytes) +
+                                   (partial_bytes == 1 ? " Byte Of A Partial Last Record"
+                                                       : " Bytes Of A Partial Last Record"));
 }
 
 // What RESTORE shows before its question, with the files last changed at these times.
 std::string WhatChanges(int backup_records, std::time_t backup_time, int user_records,
                         std::time_t user_time, const std::string& back, const std::string& gone,
                         int differing, int backup_partial = 0, int user_partial = 0) {
-  return Lines(
-      {"",
-       "KARVELON.OLD: " + Counted(backup_records, backup_partial) + ", Last Changed " +
-           LocalTime(backup_time),
-       "KARVELON.DAT: " + Counted(user_records, user_partial) + ", Last Changed " +
-           LocalTime(user_time),
-       "", "Back In KARVELON.DAT After The Restore: " + back,
-       "No Longer In KARVELON.DAT After The Restore: " + gone,
-       std::to_string(differing) + " Records At The Same Number Differ Between The Two Files.", "",
-       "Every Change Made To KARVELON.DAT Since The Deletion Will Be Undone.",
-       "Stop The Game Before You Answer, So That It Writes To Neither File.", "", kQuestion});
+  return Lines({"",
+                "KARVELON.OLD: " + Counted(backup_records, backup_partial) + ", Last Changed " +
+                    LocalTime(backup_time),
+                "KARVELON.DAT: " + Counted(user_records, user_partial) + ", Last Changed " +
+                    LocalTime(user_time),
+                "", "Back In KARVELON.DAT After The Restore: " + back,
+                "No Longer In KARVELON.DAT After The Restore: " + gone,
+                std::to_string(differing) +
+                    (differing == 1 ? " Record At The Same Number Differs Between The Two Files."
+                                    : " Records At The Same Number Differ Between The Two Files."),
+                "", "Every Change Made To KARVELON.DAT Since The Deletion Will Be Undone.",
+                "Stop The Game Before You Answer, So That It Writes To Neither File.", "",
+                kQuestion});
 }
 
 const std::string kDone =
@@ -176,6 +180,45 @@ TEST(Restore, ExchangesFilesWithAPartialLastRecordAsTheyAre) {
             Banner() + WhatChanges(4, backup_time, 3, user_time, "JOHN SMITH", "Nobody", 3, 4, 2) +
                 kDone);
   EXPECT_EQ(folder.Snapshot(), (Files{{kUserFile, kFour + "ABCD"}, {kBackupFile, deleted}}));
+}
+
+// Every count of the summary at 0, 1 and 2, the singular for 1 only: n records in each file,
+// n bytes of a partial record after the user file's, n records that differ. Control bytes of a
+// stored name are escaped into a pipe, as CHECK escapes them, so that no line breaks.
+TEST(Restore, EveryCountOfOneTakesTheSingularAndNamesAreEscapedIntoAPipe) {
+  const std::vector<std::vector<std::string>> kLines = {
+      {"KARVELON.OLD: 0 Records, Last Changed ", "KARVELON.DAT: 0 Records, Last Changed ",
+       "Back In KARVELON.DAT After The Restore: Nobody",
+       "0 Records At The Same Number Differ Between The Two Files."},
+      {"KARVELON.OLD: 1 Record, Last Changed ",
+       "KARVELON.DAT: 1 Record And 1 Byte Of A Partial Last Record, Last Changed ",
+       "Back In KARVELON.DAT After The Restore: ANN\\x0ALEE 1",
+       "1 Record At The Same Number Differs Between The Two Files."},
+      {"KARVELON.OLD: 2 Records, Last Changed ",
+       "KARVELON.DAT: 2 Records And 2 Bytes Of A Partial Last Record, Last Changed ",
+       "Back In KARVELON.DAT After The Restore: ANN\\x0ALEE 1, ANN\\x0ALEE 2",
+       "2 Records At The Same Number Differ Between The Two Files."},
+  };
+  for (size_t n = 0; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    std::vector<UserRecord> backup;
+    std::vector<UserRecord> users;
+    for (size_t i = 1; i <= n; ++i) {
+      backup.push_back(MakeUser("ANN\nLEE " + std::to_string(i)));
+      users.push_back(MakeUser("PLAYER " + std::to_string(i)));
+    }
+    TempFolder folder;
+    Put(folder, {{kBackupFile, Bytes(backup)}, {kUserFile, Bytes(users) + std::string(n, 'x')}});
+    const RunResult result = RunBinary(folder.path(), {"restore"}, "N");
+    for (const std::string& line : kLines[n]) {
+      EXPECT_NE(result.out.find("\r\n" + line), std::string::npos) << line << "\nin:\n"
+                                                                   << result.out;
+    }
+    for (size_t at = 0; (at = result.out.find('\n', at)) != std::string::npos; ++at) {
+      EXPECT_EQ(result.out[at - 1], '\r') << "a line broken at " << at << " in:\n" << result.out;
+    }
+    EXPECT_EQ(folder.Read(kBackupFile), Bytes(backup));
+  }
 }
 
 TEST(Restore, ShowsWhatChangesRecordByRecord) {

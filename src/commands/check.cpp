@@ -34,11 +34,16 @@ std::string AndMore(size_t count) {
   return text;
 }
 
-std::string Counted(int64_t count, Noun noun) {
-  return std::to_string(count) + " " + std::string(count == 1 ? noun.one : noun.many);
+// Record numbers as the report gives them: runs joined ("#5-#9"), at most a line's worth.
+std::string RecordList(std::span<const int> numbers);
+
+// A finding about records: "Record #3" or "Records #3, #5", then its tail for one or for more.
+std::string Records(std::span<const int> numbers, Noun tail) {
+  const auto count = static_cast<int64_t>(numbers.size());
+  return std::string(ForCount(count, kRecordsHead)) + RecordList(numbers) +
+         std::string(ForCount(count, tail));
 }
 
-// Record numbers as the report gives them: runs joined ("#5-#9"), at most a line's worth.
 std::string RecordList(std::span<const int> numbers) {
   constexpr size_t kShownRuns = 8;
   std::string text;
@@ -70,11 +75,11 @@ class Report {
   explicit Report(Console& console) : console_(console) {}
 
   void Attention(const std::string& text) {
-    WriteLine(console_, std::string(kAttentionMark) + text);
+    Finding(std::string(kAttentionMark) + text);
     ++attention_;
   }
   void Note(const std::string& text) {
-    WriteLine(console_, std::string(kNoteMark) + text);
+    Finding(std::string(kNoteMark) + text);
     ++notes_;
   }
   // The failure line as every command gives it, on standard error; the report goes on.
@@ -82,25 +87,13 @@ class Report {
     console_.WriteError(std::string("kvmaint: ") + failure.what());
     ++unreadable_;
   }
-  // A stored text as the report shows it: on a terminal by the display rule, elsewhere with its
-  // control bytes escaped, so that no stored line end can break a line of the report.
-  std::string Text(std::string_view stored) const {
-    if (console_.ShowsOnTerminal()) {
-      return Shown(console_, stored);
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    for (char c : stored) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x20 || byte == 0x7F || c == '\\') {
-        text += "\\x";
-        text += kHex[byte >> 4];
-        text += kHex[byte & 0x0F];
-      } else {
-        text += c;
-      }
-    }
-    return text;
+  // A stored text as the report shows it (ShownEscaped).
+  std::string Text(std::string_view stored) const { return ShownEscaped(console_, stored); }
+  // The closing line, after one empty line.
+  void Close() {
+    Tell(console_, std::string(kClosingHead) + Counted(attention_, kClosingAttention) + ", " +
+                       Counted(notes_, kClosingNotes) + ", " +
+                       Counted(unreadable_, kClosingUnreadable) + ".");
   }
 
   int attention() const { return attention_; }
@@ -108,6 +101,14 @@ class Report {
   int unreadable() const { return unreadable_; }
 
  private:
+  // The first finding comes after an empty line, which parts it from the file lines.
+  void Finding(const std::string& line) {
+    if (attention_ + notes_ == 0) {
+      WriteLine(console_);
+    }
+    WriteLine(console_, line);
+  }
+
   Console& console_;
   int attention_ = 0;
   int notes_ = 0;
@@ -159,10 +160,9 @@ void TellShape(Console& console, const FileShape& shape, std::string_view name,
   } else if (!shape.readable) {
     line += kNotRead;
   } else {
-    line += std::to_string(shape.size) + " " + std::string(kBytes) + ", " +
-            Counted(shape.records, unit);
+    line += Counted(shape.size, kBytesUnit) + ", " + Counted(shape.records, unit);
     if (shape.partial_bytes > 0) {
-      line += ", " + std::to_string(shape.partial_bytes) + " " + std::string(kBytesOfAPartial);
+      line += ", " + Counted(shape.partial_bytes, kBytesOfAPartial);
     }
   }
   WriteLine(console, line);
@@ -171,8 +171,8 @@ void TellShape(Console& console, const FileShape& shape, std::string_view name,
 void CheckUserFileShape(Report& report, const FileShape& shape) {
   if (shape.partial_bytes > 0) {
     report.Attention(kUserFile + ": " + std::string(kPartialHead) +
-                     std::to_string(shape.partial_bytes) + std::string(kPartialMiddle) +
-                     std::to_string(shape.records) + std::string(kPartialTail));
+                     Counted(shape.partial_bytes, kPartialMiddle) + std::to_string(shape.records) +
+                     std::string(kPartialTail));
   }
   if (shape.records > INT16_MAX) {
     report.Attention(kUserFile + ": " + std::to_string(shape.records) + std::string(kBeyondFormat));
@@ -269,20 +269,16 @@ bool CheckUserRecords(Session& session, Report& report, const FileShape& shape,
     return false;
   }
   if (!lower_case.empty()) {
-    report.Attention(kUserFile + ": " + std::string(kLowerCaseHead) + RecordList(lower_case) +
-                     std::string(kLowerCaseTail));
+    report.Attention(kUserFile + ": " + Records(lower_case, kLowerCaseTail));
   }
   if (!line_ends.empty()) {
-    report.Attention(kUserFile + ": " + std::string(kLineEndHead) + RecordList(line_ends) +
-                     std::string(kLineEndTail));
+    report.Attention(kUserFile + ": " + Records(line_ends, kLineEndTail));
   }
   if (!empty.empty()) {
-    report.Note(kUserFile + ": " + std::string(kEmptyHead) + RecordList(empty) +
-                std::string(kEmptyTail));
+    report.Note(kUserFile + ": " + Records(empty, kEmptyTail));
   }
   if (!unshown.empty()) {
-    report.Note(kUserFile + ": " + std::string(kUnshownHead) + RecordList(unshown) +
-                std::string(kUnshownTail));
+    report.Note(kUserFile + ": " + Records(unshown, kUnshownTail));
   }
   return true;
 }
@@ -350,7 +346,7 @@ void CheckRecords(Session& session, Report& report, const FileShape& users,
     TellBackup(report, backup_names, names.second_only);
   }
   if (yesterday_file.Finish(report) && !differ.empty()) {
-    report.Note(std::string(kYesterdayHead) + RecordList(differ) + std::string(kYesterdayTail));
+    report.Note(Records(differ, kYesterdayTail));
   }
 }
 
@@ -462,7 +458,6 @@ Outcome CheckFolder(Session& session, std::string_view /*argument*/) {
   TellShape(console, champions, kChampionFile, kChampionRole, kRecordsUnit);
   TellShape(console, top_ten, kTopTenFile, kTopTenRole, kEntriesUnit);
 
-  WriteLine(console);
   CheckUserFileShape(report, users);
   CheckRecords(session, report, users, yesterday, backup);
   if (!yesterday.present) {
@@ -475,10 +470,7 @@ Outcome CheckFolder(Session& session, std::string_view /*argument*/) {
   CheckChampionFile(session, report, champions);
   CheckTopTenFile(session, report, top_ten);
 
-  Tell(console, std::string(kClosingHead) + std::to_string(report.attention()) +
-                    std::string(kClosingAttention) + std::to_string(report.notes()) +
-                    std::string(kClosingNotes) + std::to_string(report.unreadable()) +
-                    std::string(kClosingUnreadable));
+  report.Close();
   if (report.unreadable() > 0) {
     return Outcome::kIncomplete;
   }

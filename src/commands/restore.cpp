@@ -33,11 +33,11 @@ constexpr std::string_view kIsALink = " Is A Link, Not A File Of Its Own.";
 constexpr std::string_view kBeyondFormat = " Holds More Than The 32767 Records Its Format Allows.";
 constexpr std::string_view kChangedMeanwhile =
     " Changed While Restoring, Nothing Changed. Run It Again.";
-// "<file>: <n> Records" [+ kPartialHead + "<k>" + kPartialTail] + kLastChanged +
+// "<file>: <n> Records" [+ kPartialHead + "<k> " + kPartialTail] + kLastChanged +
 // "<YYYY-MM-DD HH:MM:SS>": a partial last record in CHECK's words.
-constexpr std::string_view kRecords = " Records";
+constexpr Noun kRecords{"Record", "Records"};
 constexpr std::string_view kPartialHead = " And ";
-constexpr std::string_view kPartialTail = " Bytes Of A Partial Last Record";
+constexpr Noun kPartialTail{"Byte Of A Partial Last Record", "Bytes Of A Partial Last Record"};
 constexpr std::string_view kLastChanged = ", Last Changed ";
 // kBackHead + names, and kGoneHead + names: the players the exchange brings back or takes away.
 constexpr std::string_view kBackHead = "Back In KARVELON.DAT After The Restore: ";
@@ -45,8 +45,9 @@ constexpr std::string_view kGoneHead = "No Longer In KARVELON.DAT After The Rest
 constexpr std::string_view kAndMore = " And ";
 constexpr std::string_view kMore = " More";
 constexpr std::string_view kNone = "Nobody";
-// "<n>" + kDiffering
-constexpr std::string_view kDiffering = " Records At The Same Number Differ Between The Two Files.";
+// "<n> " + kDiffering, each count with the singular for 1
+constexpr Noun kDiffering{"Record At The Same Number Differs Between The Two Files.",
+                          "Records At The Same Number Differ Between The Two Files."};
 constexpr std::string_view kWarning[] = {
     "Every Change Made To KARVELON.DAT Since The Deletion Will Be Undone.",
     "Stop The Game Before You Answer, So That It Writes To Neither File.",
@@ -153,7 +154,7 @@ void TellNames(Console& console, std::string_view head, const RecordNames& names
   }
   for (size_t i = 0; i < numbers.size() && i < kShownNames; ++i) {
     line += i == 0 ? "" : ", ";
-    line += Shown(console, names.Trimmed(numbers[i]));
+    line += ShownEscaped(console, names.Trimmed(numbers[i]));
   }
   if (numbers.size() > kShownNames) {
     line +=
@@ -163,9 +164,9 @@ void TellNames(Console& console, std::string_view head, const RecordNames& names
 }
 
 void TellFile(Console& console, const std::string& name, int records, const FileInfo& info) {
-  std::string line = name + ": " + std::to_string(records) + std::string(kRecords);
+  std::string line = name + ": " + Counted(records, kRecords);
   if (const int64_t partial = info.size % static_cast<int64_t>(kUserRecordLength); partial > 0) {
-    line += std::string(kPartialHead) + std::to_string(partial) + std::string(kPartialTail);
+    line += std::string(kPartialHead) + Counted(partial, kPartialTail);
   }
   WriteLine(console, line + std::string(kLastChanged) + ShownTime(info.modified));
 }
@@ -178,7 +179,7 @@ void TellWhatChanges(Console& console, const Comparison& files) {
   const NameComparison names = CompareNames(files.backup_names, files.user_names);
   TellNames(console, kBackHead, files.backup_names, names.first_only);
   TellNames(console, kGoneHead, files.user_names, names.second_only);
-  WriteLine(console, std::to_string(files.differing) + std::string(kDiffering));
+  WriteLine(console, Counted(static_cast<int64_t>(files.differing), kDiffering));
   WriteLine(console);
   for (std::string_view line : kWarning) {
     WriteLine(console, line);

@@ -35,6 +35,33 @@ void WriteStoredLine(Console& console, std::string_view stored) {
   WriteLine(console, Shown(console, stored));
 }
 
+std::string ShownEscaped(Console& console, std::string_view stored) {
+  if (console.ShowsOnTerminal()) {
+    return Shown(console, stored);
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (char c : stored) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '\\') {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0x0F];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string_view ForCount(int64_t count, Noun word) {
+  return count == 1 ? word.one : word.many;
+}
+
+std::string Counted(int64_t count, Noun noun) {
+  return std::to_string(count) + " " + std::string(ForCount(count, noun));
+}
+
 std::string ShownName(Console& console, const TypedName& name) {
   if (!console.ShowsOnTerminal()) {
     return name.typed;

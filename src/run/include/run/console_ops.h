@@ -22,6 +22,18 @@ TextView StoredTextView(Console& console);
 std::string Shown(Console& console, std::string_view stored);
 void WriteStoredText(Console& console, std::string_view stored);
 void WriteStoredLine(Console& console, std::string_view stored);
+// A stored text in a report of many lines (CHECK's, RESTORE's summary): on a terminal as stored
+// text is shown; to a pipe or a file with its control bytes and backslashes as \xNN, so that no
+// stored line end can break a line of the report.
+std::string ShownEscaped(Console& console, std::string_view stored);
+// A word as a count takes it: `one` for exactly 1, `many` for 0 and for more.
+struct Noun {
+  std::string_view one;
+  std::string_view many;
+};
+std::string_view ForCount(int64_t count, Noun word);
+// The count, a blank and its word: "1 Record", "0 Records", "2 Records".
+std::string Counted(int64_t count, Noun noun);
 // A typed name said back: to a pipe or a file as typed; on a terminal the name looked up, shown as
 // stored text is.
 std::string ShownName(Console& console, const TypedName& name);
