@@ -372,9 +372,14 @@ class SystemConsole : public Console {
     EndTerminalUse();
     if (!closed_) {
       closed_ = true;
-      // Where the data lands only at the close (a file system over the network), its failure
-      // comes from here. Linux closes the descriptor also when close is interrupted.
-      if (::close(STDOUT_FILENO) != 0 && errno != EINTR) {
+      // Where the data lands only at a close (a file system over the network), its failure comes
+      // from there: a close of a copy of the descriptor tells it as a close of the descriptor
+      // would. Standard output itself stays open to the process's end, so that nothing opened
+      // later takes its number.
+      const int copy = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+      if (copy < 0) {
+        Fail(errno);
+      } else if (::close(copy) != 0 && errno != EINTR) {
         Fail(errno);
       }
     }
