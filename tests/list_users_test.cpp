@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +136,25 @@ TEST(ListUsers, AMissingUserFileIsCreatedEmpty) {
   auto result = RunBinary(folder.path(), {"list"});
   EXPECT_EQ(result.out, Banner() + kHeader);
   EXPECT_EQ(folder.Read(kUserFile), "");
+}
+
+// A missing user file that the folder does not let its user make: the failure is the create,
+// for the system's reason, whichever command wanted the file.
+TEST(ListUsers, AMissingUserFileThatCannotBeMadeIsAFailedCreate) {
+  const std::vector<std::vector<std::string>> kCommands = {
+      {"list"}, {"export", "ann"}, {"delete", "ann"}};
+  for (const auto& arguments : kCommands) {
+    SCOPED_TRACE(arguments.front());
+    TempFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    auto result = RunBinary(folder.path(), arguments, "", {}, testing::kUnprivilegedUser);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "kvmaint: cannot create KARVELON.DAT: Permission denied\n");
+    EXPECT_TRUE(folder.Snapshot().empty());
+  }
 }
 
 TEST(ListUsers, ReadsAUserFileThatRefusesWriting) {

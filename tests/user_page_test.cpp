@@ -551,6 +551,47 @@ TEST(ImportUser, RefusesAPageWhoseLayoutMovedBeforeTheQuestion) {
   }
 }
 
+// A change whose two sides read the same on the console gives the stored values too: a flag of
+// 1 typed over as t (-1, also T), a name stored with NULs after it typed back with blanks.
+TEST(ImportUser, TellsTheStoredValuesOfAChangeWhoseSidesReadTheSame) {
+  UserRecord flag_of_one = Fixture();
+  flag_of_one.SetPlayedToday(2, 1);
+  UserRecord nul_padded = Fixture();
+  nul_padded.SetTextAt(UserRecord::kFullName, 30,
+                       std::string("JOHN SMITH") + std::string(20, '\0'));
+  std::string escaped_nuls;
+  for (int i = 0; i < 20; ++i) {
+    escaped_nuls += "\\x00";
+  }
+  const struct {
+    const char* what;
+    UserRecord stored;
+    std::map<int, std::string> edits;
+    std::string told;
+  } kCases[] = {
+      {"a flag of 1 typed as t",
+       flag_of_one,
+       {{23, WithField(23, 51, "t")}},
+       "DAY 02 PLAYED TODAY Changes From T (1) To T (-1)."},
+      {"a name's NULs typed as blanks",
+       nul_padded,
+       {},
+       "FULL NAME Changes From \"JOHN SMITH\" (\"JOHN SMITH" + escaped_nuls +
+           "\") To \"JOHN SMITH\" (\"JOHN SMITH" + std::string(20, ' ') + "\")."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY"), c.stored}));
+    folder.Write("EXPORT.TXT", EditedPage(c.edits));
+    auto result = RunBinary(folder.path(), {"import"}, "n");
+    EXPECT_TRUE(
+        result.out.ends_with(Lines({"", c.told, "", "Update Record With EXPORT File [Y]es / [N]o",
+                                    "", "Update Aborted, Nothing Changed."})))
+        << result.out;
+  }
+}
+
 TEST(ImportUser, TellsWhatYWritesBeforeTheQuestion) {
   UserRecord empty_name = MakeUser("", 4);
   const std::vector<UserRecord> stored = {MakeUser("MARY"), Fixture(), MakeUser("LUKE DAVIS", 3),

@@ -47,12 +47,19 @@ void TellChanges(Console& console, PageKind kind, std::span<const uint8_t> befor
     return;
   }
   for (const FieldSpec* field : changed) {
-    // The values are stored text, or become it: shown as the screen can show stored text.
+    // The values are stored text, or become it: shown as the screen can show stored text. Where
+    // the two read the same, each is followed by its stored value, which tells them apart.
+    std::string from = Shown(console, ToldValue(*field, before));
+    std::string to = Shown(console, ToldValue(*field, after));
+    if (from == to) {
+      from += " (" + Shown(console, StoredValue(*field, before)) + ")";
+      to += " (" + Shown(console, StoredValue(*field, after)) + ")";
+    }
     WriteText(console, field->label);
     WriteText(console, kChangesFrom);
-    WriteStoredText(console, ToldValue(*field, before));
+    WriteText(console, from);
     WriteText(console, kChangesTo);
-    WriteStoredText(console, ToldValue(*field, after));
+    WriteText(console, to);
     WriteLine(console, kFullStop);
   }
 }

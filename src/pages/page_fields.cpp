@@ -197,6 +197,31 @@ std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record) {
   return ExportText(field, record);
 }
 
+std::string StoredValue(const FieldSpec& field, std::span<const uint8_t> record) {
+  const std::span<const uint8_t> value = ValueBytes(field, record);
+  switch (field.type) {
+    case FieldType::kName:
+    case FieldType::kDate: {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      std::string text(1, '"');
+      for (const uint8_t byte : value) {
+        if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+          text += "\\x";
+          text += kHex[byte >> 4];
+          text += kHex[byte & 0x0F];
+        } else {
+          text += static_cast<char>(byte);
+        }
+      }
+      return text + '"';
+    }
+    case FieldType::kScore:
+      return std::to_string(Int64Of(value));
+    default:
+      return FormatTrimmedNumber(Int16Of(value));
+  }
+}
+
 namespace {
 
 bool IsSixteenBits(FieldType type) {

@@ -171,11 +171,6 @@ class PosixFile : public File {
   bool writable_;
 };
 
-bool WritingRefused(int error_number) {
-  return error_number == EACCES || error_number == EROFS || error_number == EPERM ||
-         error_number == ETXTBSY;
-}
-
 class RealFileSystem : public FileSystem {
  public:
   explicit RealFileSystem(const std::string& path) : path_(path) {
@@ -213,7 +208,11 @@ class RealFileSystem : public FileSystem {
     }
     int fd = OpenAt(name, flags);
     if (fd < 0 && errno == ENOENT && mode == OpenMode::kDataFile) {
+      // The step that fails is the create, for its own reason (a folder that refuses writing).
       fd = CreateDataFile(name);
+      if (fd < 0) {
+        throw Failure::System("create", name, errno);
+      }
     }
     if (fd >= 0) {
       return Opened(fd, name, (flags & O_RDWR) != 0);
@@ -400,13 +399,13 @@ class RealFileSystem : public FileSystem {
 
   // A data file for reading only: this run never holds it open for writing, so that whoever
   // asks who may write to it is not misled by a reader. A missing one is still made, as the
-  // game expects to find it; a folder that refuses that answers as for any missing file.
+  // game expects to find it; a folder that refuses that is a failure of the create.
   std::unique_ptr<File> OpenForReading(const std::string& name) {
     int fd = OpenAt(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) {
       int made = CreateDataFile(name);
       if (made < 0) {
-        throw Failure::System("open", name, WritingRefused(errno) ? ENOENT : errno);
+        throw Failure::System("create", name, errno);
       }
       ::close(made);
       fd = OpenAt(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);

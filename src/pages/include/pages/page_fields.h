@@ -44,6 +44,10 @@ bool HoldsLineBreakBytes(const FieldSpec& field, std::span<const uint8_t> record
 // The stored value as the console tells it: the number, or the text in quotes without its
 // trailing blanks and NULs.
 std::string ToldValue(const FieldSpec& field, std::span<const uint8_t> record);
+// The stored value itself, for a change whose two told values read the same (a flag of 1 and
+// one of -1 are both T): the number as stored (a score in ten-thousandths), or the whole text in
+// quotes with its control bytes, blanks at the end included, as \xNN.
+std::string StoredValue(const FieldSpec& field, std::span<const uint8_t> record);
 
 // Why a page cannot show a stored value as it is. EXPORT's notes and CHECK's findings both go by
 // this one rule, so that the two never disagree.
