@@ -104,9 +104,11 @@ void LookAtMappings(const std::string& maps, dev_t device, ino_t inode, bool& ho
   }
 }
 
-// Whether the process holds the file, through a descriptor or a mapping, and then whether it
-// may write to it. A process whose descriptors this run may not read sets `hidden`.
-std::optional<bool> LookAtProcess(long pid, dev_t device, ino_t inode, bool& hidden) {
+// Whether the process holds the file, through a descriptor or (with `mappings`) a mapping, and
+// then whether it may write to it. A process whose descriptors this run may not read sets
+// `hidden`.
+std::optional<bool> LookAtProcess(long pid, dev_t device, ino_t inode, bool mappings,
+                                  bool& hidden) {
   const std::string base = "/proc/" + std::to_string(pid);
   const int fds = ::open((base + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fds < 0) {
@@ -132,7 +134,7 @@ std::optional<bool> LookAtProcess(long pid, dev_t device, ino_t inode, bool& hid
   }
   hidden = hidden || errno == EACCES || errno == EPERM;
   ::closedir(entries);
-  if (!writes) {
+  if (mappings && !writes) {
     LookAtMappings(base + "/maps", device, inode, holds, writes);
   }
   if (!holds) {
@@ -175,7 +177,7 @@ std::unique_ptr<WriterWatch> WatchFileWriters(int folder, const std::string& nam
   return watch;
 }
 
-std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool& hidden) {
+std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool mappings, bool& hidden) {
   std::vector<FileHolder> writers;
   std::vector<FileHolder> readers;
   DIR* processes = ::opendir("/proc");
@@ -190,7 +192,7 @@ std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool& hidde
     if (*end != '\0' || pid <= 0 || pid == self) {
       continue;
     }
-    if (std::optional<bool> writes = LookAtProcess(pid, device, inode, hidden)) {
+    if (std::optional<bool> writes = LookAtProcess(pid, device, inode, mappings, hidden)) {
       FileHolder holder{static_cast<pid_t>(pid), ShownCommandLine(static_cast<pid_t>(pid)),
                         *writes};
       (*writes ? writers : readers).push_back(std::move(holder));
@@ -220,8 +222,14 @@ FileHolders FindFileHolders(int folder, const std::string& name) {
   } else if (::fstatat(folder, name.c_str(), &st, 0) != 0) {
     return holders;  // no such file
   }
+  // The mappings of every process cost about as much again as their descriptors: they are
+  // looked at only where the kernel could not answer, or said that a writer holds the file
+  // and no descriptor shows one.
   bool hidden = false;
-  holders.named = LookUpFileHolders(st.st_dev, st.st_ino, hidden);
+  holders.named = LookUpFileHolders(st.st_dev, st.st_ino, writer == Lease::kCannotAsk, hidden);
+  if (writer == Lease::kRefused && holders.FirstWriter() == nullptr) {
+    holders.named = LookUpFileHolders(st.st_dev, st.st_ino, true, hidden);
+  }
   holders.writer = writer == Lease::kRefused || holders.FirstWriter() != nullptr;
   return holders;
 }

@@ -21,8 +21,9 @@ FileHolders FindFileHolders(int folder, const std::string& name);
 // when the kernel refuses one or cannot give one.
 std::unique_ptr<WriterWatch> WatchFileWriters(int folder, const std::string& name);
 
-// The processes other than this one that hold the file `device`:`inode` open or mapped, as
-// /proc shows them; `hidden` tells whether some process could not be looked at.
-std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool& hidden);
+// The processes other than this one that hold the file `device`:`inode` open (or, with
+// `mappings`, mapped), as /proc shows them; `hidden` tells whether some process could not be
+// looked at.
+std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool mappings, bool& hidden);
 
 }  // namespace kvmaint
