@@ -14,6 +14,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+# pkg-config must not hand the host's libraries to the target's linker.
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${KVMAINT_TARGET_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 
 # -L tells qemu-user where the target's dynamic loader and libraries are.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${KVMAINT_QEMU} -L /usr/${KVMAINT_TARGET_TRIPLE})
