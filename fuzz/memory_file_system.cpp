@@ -170,4 +170,17 @@ std::unique_ptr<File> MakeMemoryFile(std::string_view bytes) {
   return std::make_unique<MemoryFile>(std::make_shared<std::string>(bytes), "EXPORT.TXT", false);
 }
 
+namespace {
+
+class NobodyWrites : public WriterWatch {
+ public:
+  bool Undisturbed() override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<WriterWatch> MemoryFileSystem::WatchForWriters(const std::string& /*name*/) {
+  return std::make_unique<NobodyWrites>();
+}
+
 }  // namespace kvmaint::fuzzing

@@ -22,6 +22,10 @@ class MemoryFileSystem : public FileSystem {
   // One run at a time: the lock is always this run's.
   FolderLock LockFolder() override { return {}; }
   void UnlockFolder() override {}
+  // No other process sees a folder held in memory: nobody holds its lock or its files.
+  std::optional<LockHolder> FolderLockHolder() override { return std::nullopt; }
+  FileHolders FindHolders(const std::string& /*name*/) override { return {}; }
+  std::unique_ptr<WriterWatch> WatchForWriters(const std::string& /*name*/) override;
   std::optional<FileInfo> Stat(const std::string& name) override;
   std::optional<FileInfo> LinkStat(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
