@@ -592,6 +592,41 @@ TEST(ImportUser, TellsTheStoredValuesOfAChangeWhoseSidesReadTheSame) {
   }
 }
 
+// Another player's page counts the fields that differ, one in the singular: a name changed with
+// a value typed anew in another form (7 for the page's 07) is not a rename, and only the name
+// differs in bytes. (No count of 0 is told: a page that differs in nothing is the same player.)
+TEST(ImportUser, CountsTheFieldsThatDifferWithOneInTheSingular) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<size_t, std::string>> typed;  // page offset, text
+    std::string told;
+  } kCases[] = {
+      {"the name, and a value typed anew as it was",
+       {{10 * 80 + 32, "JOHN SMYTH"}, {21 * 80 + 18, "7 "}},
+       "Record #2 Of KARVELON.DAT Now Belongs To JOHN SMITH: Y Replaces That Player, 1 Field "
+       "Differs."},
+      {"the name and the monthly wins",
+       {{10 * 80 + 32, "JOHN SMYTH"}, {11 * 80 + 32, "42"}},
+       "Record #2 Of KARVELON.DAT Now Belongs To JOHN SMITH: Y Replaces That Player, 2 Fields "
+       "Differ."},
+  };
+  UserRecord john = MakeUser("JOHN SMITH", 6);  // day 1's hands played: 7, shown as 07
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.Write(kUserFile, Bytes(std::vector<UserRecord>{MakeUser("MARY"), john}));
+    ASSERT_EQ(RunBinary(folder.path(), {"export", "john", "smith"}).status, 0);
+    std::string page = folder.Read("EXPORT.TXT");
+    ASSERT_EQ(page.substr(21 * 80 + 18, 2), "07");
+    for (const auto& [at, text] : c.typed) {
+      page.replace(at, text.size(), text);
+    }
+    folder.Write("EXPORT.TXT", page);
+    const auto result = RunBinary(folder.path(), {"import"}, "n");
+    EXPECT_NE(result.out.find("\r\n" + c.told + "\r\n"), std::string::npos) << result.out;
+  }
+}
+
 TEST(ImportUser, TellsWhatYWritesBeforeTheQuestion) {
   UserRecord empty_name = MakeUser("", 4);
   const std::vector<UserRecord> stored = {MakeUser("MARY"), Fixture(), MakeUser("LUKE DAVIS", 3),
