@@ -1,15 +1,18 @@
 #!/bin/sh
 # The release as a distribution meets it. From a clone in a folder only root may enter: the
 # README's test command as root, then the release tarball (`package_source`) twice, which must
-# match byte for byte and hold exactly the files git tracks under kvmaint-<version>/. Then, as
-# an ordinary user and with git out of reach, the unpacked tarball: the README's test command,
-# `dpkg-buildpackage -us -uc` (whose dh_auto_test runs the suite again), lintian on the
-# .changes, and the package's own autopkgtest on the tool extracted from the .deb.
+# match byte for byte and hold exactly the files git tracks under kvmaint-<version>/, dated by
+# the last commit or by SOURCE_DATE_EPOCH. Then, as an ordinary user and with git out of reach,
+# the unpacked tarball: the README's test command, `dpkg-buildpackage -us -uc` (whose
+# dh_auto_test runs the suite again), lintian on the .changes, and the package's own autopkgtest
+# on the tool extracted from the .deb.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 builder=${KVMAINT_BUILDER:-kvbuild}
 jobs=$(nproc)
+# The tarball's default time stamp, the last commit's, is checked below.
+unset SOURCE_DATE_EPOCH
 
 fail() {
   echo "release-check: $*" >&2
@@ -70,6 +73,10 @@ tar -tvJf "$tarball" --utc --full-time | awk '{ print $4 " " $5 }' | sort -u >"$
 [ "$(cat "$scratch/times")" = "$(date -u -d "@$stamp" '+%Y-%m-%d %H:%M:%S')" ] ||
   fail "the tarball's times are not the last commit's: $(cat "$scratch/times")"
 echo "$(grep -c -v '/$' "$scratch/members") files, every one tracked, dated by the last commit"
+(cd "$clone/build" && SOURCE_DATE_EPOCH=86400 cmake --build . --target package_source >/dev/null)
+[ "$(tar -tvJf "$clone/build/$name.tar.xz" --utc --full-time | awk '{ print $4 }' | sort -u)" = \
+  1970-01-02 ] || fail "package_source did not take the time stamp from SOURCE_DATE_EPOCH"
+mv "$scratch/first.tar.xz" "$tarball"
 
 echo "== the unpacked tarball as $builder, without git"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvmaint-unpacked.XXXXXX")
