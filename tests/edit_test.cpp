@@ -409,6 +409,9 @@ TEST(EditTest, LeavesTheKeyboardSignalsToTheEditor) {
   const unsigned long mask = std::stoul(ignored.substr(ignored.find('\t') + 1), nullptr, 16);
   EXPECT_EQ(mask & (1ul << (SIGINT - 1)), 0u);
   EXPECT_EQ(mask & (1ul << (SIGQUIT - 1)), 0u);
+  // Ignored by the tool while it writes, so that a closed pipe is a failed write: never for
+  // the editor, which would inherit it.
+  EXPECT_EQ(mask & (1ul << (SIGPIPE - 1)), 0u);
   EXPECT_TRUE(bench.tmp().Snapshot().empty());
 }
 
