@@ -302,10 +302,16 @@ TEST(OtherWriters, OneRecordCommandsNameAWriterAndGoOn) {
     const char* what;
     std::vector<std::string> arguments;
     std::string question;
+    std::map<std::string, std::string> environment = {};
   };
   const Case kCases[] = {
       {"import", {"import"}, "Update Record With EXPORT File [Y]es / [N]o"},
       {"reset", {"reset", "john", "smith"}, "Reset Record To Yesterday's Values [Y]es / [N]o"},
+      // An editor that renames the player on the page.
+      {"edit",
+       {"edit", "john", "smith"},
+       "Update Record With EXPORT File [Y]es / [N]o",
+       {{"VISUAL", "sed -i s/JOHN/JACK/"}}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -318,7 +324,7 @@ TEST(OtherWriters, OneRecordCommandsNameAWriterAndGoOn) {
         "EXPORT.TXT",
         folder.Read("EXPORT.TXT").replace(folder.Read("EXPORT.TXT").find("JOHN SMITH"), 4, "JACK"));
     Holder game(folder.PathOf(kUserFile), Holder::How::kWriting);
-    const RunResult result = RunBinary(folder.path(), c.arguments, "y");
+    const RunResult result = RunBinary(folder.path(), c.arguments, "y", c.environment);
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string line = Named(kUserFile, " Is Open For Writing By Process ", game.pid());
     const size_t at = result.out.find("\r\n\r\n" + line);
