@@ -179,6 +179,46 @@ TEST(FileHolders, TheSystemTellsWhoMayWrite) {
   EXPECT_FALSE(MakeRealFileSystem(empty.path())->FindHolders(kUserFile).writer);
 }
 
+// The command line as the operator is shown it: control bytes as '?', cut at 60 characters.
+TEST(FileHolders, TheCommandLineIsShownSafelyAndCut) {
+  TempFolder folder;
+  folder.Write(kUserFile, ThreePlayers());
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const std::string script = "exec 3>>" + folder.PathOf(kUserFile) + "; echo >&4; read line";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(release[0], 0);
+    ::dup2(ready[1], 4);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) {
+      if (fd != 0 && fd != 4) {
+        ::close(fd);
+      }
+    }
+    testing::RestoreDefaultSignals();
+    ::execl("/bin/sh", "/bin/sh", "-c", script.c_str(), "game\x1b[2J", "0123456789", nullptr);
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const FileHolders holders = MakeRealFileSystem(folder.path())->FindHolders(kUserFile);
+  ::close(release[1]);
+  ::waitpid(pid, nullptr, 0);
+  ::close(ready[0]);
+  ASSERT_TRUE(holders.writer);
+  const FileHolder* writer = holders.FirstWriter();
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(writer->pid, pid);
+  const std::string full = "sh -c " + script + " game?[2J 0123456789";
+  ASSERT_GT(full.size(), 60u);
+  EXPECT_EQ(writer->command, full.substr(0, 57) + "...");
+}
+
 struct Command {
   const char* what;
   std::vector<std::string> arguments;
