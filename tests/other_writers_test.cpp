@@ -230,9 +230,15 @@ const Command kRestore = {"restore", {"restore"}, "Restore Aborted, Nothing Chan
 
 // A folder where both DELETE and RESTORE have work: a backup of four players beside the user
 // file of three.
+// Each file last changed at one fixed time, so that RESTORE's summary reads the same in two
+// folders made a second apart.
 void MakeGameFolder(const TempFolder& folder) {
+  const timespec kFixed[2] = {{1767225600, 0}, {1767225600, 0}};  // 2026-01-01 00:00 UTC
   folder.Write(kUserFile, ThreePlayers());
   folder.Write(kBackupFile, Bytes(MakeUsers({"ANN LEE", "BOB KING", "JOHN SMITH", "MARY JONES"})));
+  for (const std::string& name : {kUserFile, kBackupFile}) {
+    EXPECT_EQ(::utimensat(AT_FDCWD, folder.PathOf(name).c_str(), kFixed, 0), 0);
+  }
 }
 
 TEST(OtherWriters, DeleteAndRestoreRefuseBeforeTheQuestion) {
