@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/data_file_state.h"
 #include "data/text_rules.h"
 
 namespace kvmaint {
@@ -40,10 +41,12 @@ namespace {
 
 using Padded = RecordNames::Padded;
 
-// A name's 30 padded bytes, for a hash table: equal names have equal bytes.
+// A name's 30 padded bytes, for a hash table: equal names have equal bytes. XXH3 hashes 30
+// bytes in about a third of the instructions of std::hash, which counts in RESTORE and CHECK.
 struct PaddedHash {
   size_t operator()(const Padded* name) const {
-    return std::hash<std::string_view>{}({name->data(), name->size()});
+    return static_cast<size_t>(
+        DigestOf({reinterpret_cast<const uint8_t*>(name->data()), name->size()}));
   }
 };
 struct PaddedEqual {
