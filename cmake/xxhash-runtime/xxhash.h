@@ -15,6 +15,7 @@ typedef enum { XXH_OK = 0, XXH_ERROR } XXH_errorcode;
 typedef struct XXH3_state_s XXH3_state_t;
 
 XXH64_hash_t XXH3_64bits(const void* input, size_t length);
+XXH64_hash_t XXH3_64bits_withSeed(const void* input, size_t length, XXH64_hash_t seed);
 XXH3_state_t* XXH3_createState(void);
 XXH_errorcode XXH3_freeState(XXH3_state_t* state);
 XXH_errorcode XXH3_64bits_reset(XXH3_state_t* state);
