@@ -17,6 +17,8 @@ namespace kvmaint::fuzzing {
 
 namespace {
 
+using testing::Lists;
+using testing::NamesOf;
 using testing::StoredName;
 
 // The input as the source of every choice; past its end every choice is 0.
@@ -30,22 +32,6 @@ class Choices {
   size_t size_;
   size_t at_ = 0;
 };
-
-RecordNames NamesOf(const std::vector<StoredName>& stored) {
-  RecordNames names;
-  for (const StoredName& name : stored) {
-    names.Add(reinterpret_cast<const uint8_t*>(name.data()));
-  }
-  return names;
-}
-
-std::vector<std::vector<int>> Lists(const RecordLists& lists) {
-  std::vector<std::vector<int>> vectors;
-  for (size_t i = 0; i < lists.size(); ++i) {
-    vectors.emplace_back(lists[i].begin(), lists[i].end());
-  }
-  return vectors;
-}
 
 // The summary line of RESTORE that begins with `head`.
 std::string LineOf(const std::string& out, std::string_view head) {

@@ -18,30 +18,16 @@ namespace {
 
 using testing::BruteForce;
 using testing::ExpectedNames;
+using testing::Lists;
 using testing::MakeNamePair;
 using testing::NameList;
 using testing::NamePair;
+using testing::NamesOf;
 using testing::RunInProcess;
 using testing::RunResult;
 using testing::StoredName;
 using testing::TempFolder;
 using testing::UserFileOf;
-
-RecordNames NamesOf(const std::vector<StoredName>& stored) {
-  RecordNames names;
-  for (const StoredName& name : stored) {
-    names.Add(reinterpret_cast<const uint8_t*>(name.data()));
-  }
-  return names;
-}
-
-std::vector<std::vector<int>> Lists(const RecordLists& lists) {
-  std::vector<std::vector<int>> vectors;
-  for (size_t i = 0; i < lists.size(); ++i) {
-    vectors.emplace_back(lists[i].begin(), lists[i].end());
-  }
-  return vectors;
-}
 
 StoredName Padded(std::string name) {
   name.resize(30, ' ');

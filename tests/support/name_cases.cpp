@@ -141,4 +141,20 @@ std::string UserFileOf(const std::vector<StoredName>& names) {
   return bytes;
 }
 
+RecordNames NamesOf(const std::vector<StoredName>& stored) {
+  RecordNames names;
+  for (const StoredName& name : stored) {
+    names.Add(reinterpret_cast<const uint8_t*>(name.data()));
+  }
+  return names;
+}
+
+std::vector<std::vector<int>> Lists(const RecordLists& lists) {
+  std::vector<std::vector<int>> vectors;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    vectors.emplace_back(lists[i].begin(), lists[i].end());
+  }
+  return vectors;
+}
+
 }  // namespace kvmaint::testing

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "data/name_comparison.h"
+
 namespace kvmaint::testing {
 
 // Random pairs of small user files for the property that the name comparison, and the CHECK
@@ -40,5 +42,11 @@ std::string NameList(const std::vector<StoredName>& names, const std::vector<int
 
 // The file's bytes: a record for each name, the rest of each record plausible values.
 std::string UserFileOf(const std::vector<StoredName>& names);
+
+// The names of these stored fields, as a scan of their records would keep them.
+RecordNames NamesOf(const std::vector<StoredName>& stored);
+
+// The comparison's lists of repeated names, as plain vectors to compare with the brute force.
+std::vector<std::vector<int>> Lists(const RecordLists& lists);
 
 }  // namespace kvmaint::testing
