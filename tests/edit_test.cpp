@@ -869,6 +869,8 @@ TEST(EditTest, GivesAUtf8EditorThePageInUtf8AndTakesItBackIntoTheCodePage) {
   const Case kCases[] = {
       {"UTF-8, left as it was", kUtf8Locale, "", InUtf8(page)},
       {"UTF-8, a field changed", kUtf8Locale, WithWins42(InUtf8(page)), InUtf8(page)},
+      {"UTF-8 marked by the editor", kUtf8Locale, "\xEF\xBB\xBF" + WithWins42(InUtf8(page)),
+       InUtf8(page)},
       {"the C locale: the code page", "C", "", page},
   };
   for (const Case& c : kCases) {
@@ -932,19 +934,23 @@ TEST(EditTest, RefusesACharacterTheCodePageCannotStoreAndOffersToEditAgain) {
     const char* what;
     std::string character;  // in place of the name's ⌂, column 40 of line 11
     std::string refusal;
+    std::string mark = {};  // a byte-order mark the editor put first, which counts for no column
   };
+  const std::string kNoByte =
+      "Line 11, Column 40 Of The Edited Page Holds A Character Code Page 437 Cannot Store.";
+  const std::string kNoUtf8 = "Line 11, Column 40 Of The Edited Page Is Not Valid UTF-8 Text.";
   const Case kCases[] = {
-      {"a character outside code page 437", "€",
-       "Line 11, Column 40 Of The Edited Page Holds A Character Code Page 437 Cannot Store."},
-      {"a byte that is not UTF-8", "\xFF",
-       "Line 11, Column 40 Of The Edited Page Is Not Valid UTF-8 Text."},
+      {"a character outside code page 437", "€", kNoByte},
+      {"a byte that is not UTF-8", "\xFF", kNoUtf8},
+      {"a character outside code page 437, the page marked", "€", kNoByte, "\xEF\xBB\xBF"},
+      {"a byte that is not UTF-8, the page marked", "\xFF", kNoUtf8, "\xEF\xBB\xBF"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EditBench bench;
     WriteFiles(bench.game(), players);
     TempFolder edits;
-    edits.Write("page", Replaced(WithWins42(page), "⌂", c.character));
+    edits.Write("page", c.mark + Replaced(WithWins42(page), "⌂", c.character));
     RunResult edit = bench.Edit({"edit", kCodePageName}, {"from:" + edits.PathOf("page")}, "N",
                                 {{"LC_ALL", kUtf8Locale}});
 

@@ -16,6 +16,8 @@ namespace {
 // never read, as the page reader stops after the page's last line.
 constexpr int64_t kLargestConvertedPage = 1024 * 1024;
 
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // Bytes held in memory, read like the file they came from.
 class BytesFile : public File {
  public:
@@ -95,7 +97,12 @@ bool FileHolds(File& file, std::string_view bytes) {
 }
 
 CodePagePage ReadUtf8PageFile(File& edited, const std::string& name) {
-  const std::string text = ReadWhole(edited);
+  std::string text = ReadWhole(edited);
+  // Editors that mark their UTF-8 (Notepad among them) put U+FEFF before the page's first line:
+  // a mark, not a character of the page.
+  if (text.starts_with(kUtf8ByteOrderMark)) {
+    text.erase(0, kUtf8ByteOrderMark.size());
+  }
   CodePageText converted = Utf8ToCodePage(text);
   CodePagePage page;
   if (converted.converted) {

@@ -20,9 +20,10 @@ std::string Utf8PageFileBytes(const ExchangePage& page, int lines);
 // Whether the file holds exactly these bytes; a file grown large is told by its size, unread.
 bool FileHolds(File& file, std::string_view bytes);
 
-// A page file an editor wrote in UTF-8, back in the code page as a read-only file; or, when a
-// character cannot be, its place: the line (each CR LF, CR or LF ends one, as the page reader
-// counts them) and the column in characters, both from 1.
+// A page file an editor wrote in UTF-8 (a byte-order mark before it is skipped), back in the
+// code page as a read-only file; or, when a character cannot be, its place: the line (each
+// CR LF, CR or LF ends one, as the page reader counts them) and the column in characters, both
+// from 1.
 struct CodePagePage {
   std::unique_ptr<File> file;  // nullptr when a character could not be converted
   std::string bytes;           // what the file holds
