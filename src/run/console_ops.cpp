@@ -1,9 +1,10 @@
 #include "run/console_ops.h"
 
 #include <ctime>
-
 #include <optional>
 #include <string>
+
+#include "platform/local_time.h"
 
 namespace kvmaint {
 
@@ -127,10 +128,9 @@ void OutputFailuresHeld::Release() {
 }
 
 std::string LocalTimeText(int64_t seconds) {
-  const auto time = static_cast<std::time_t>(seconds);
   std::tm local{};
   char text[32];
-  if (::localtime_r(&time, &local) == nullptr ||
+  if (!ToLocalTime(seconds, local) ||
       std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
     return {};
   }

@@ -54,7 +54,7 @@ std::optional<ProcessIdentity> ReadLockText(const std::string& text) {
         owner.host = value;
         host = true;
       } else if (key == "pid") {
-        owner.pid = static_cast<pid_t>(std::stol(value));
+        owner.pid = std::stoll(value);
         pid = owner.pid > 0;
       } else if (key == "started") {
         owner.started = std::stoll(value);
@@ -72,7 +72,7 @@ std::optional<ProcessIdentity> ReadLockText(const std::string& text) {
 
 // The lock file as it stands: its inode and text; nullopt when there is none.
 struct LockFileNow {
-  ino_t inode = 0;
+  uint64_t inode = 0;
   std::string text;
 };
 std::optional<LockFileNow> ReadLockFile(FileSystem& fs) {
@@ -128,7 +128,7 @@ std::optional<FolderLock> HolderOf(const LockFileNow& file, const ProcessIdentit
 // The folder's lock by the lock file, where the folder itself cannot be locked (`error_number`
 // says why). A lock file whose run has ended on this machine is told and taken over; one of
 // another machine never is.
-FolderLock LockWithFile(Session& session, int error_number, std::optional<pid_t>& taken_over) {
+FolderLock LockWithFile(Session& session, int error_number, std::optional<int64_t>& taken_over) {
   FileSystem& fs = session.fs;
   const ProcessIdentity me = ThisProcess();
   FolderLock unsupported;
@@ -182,7 +182,7 @@ FolderLock LockWithFile(Session& session, int error_number, std::optional<pid_t>
   return Busy(std::nullopt);
 }
 
-FolderLock TryLock(Session& session, std::optional<pid_t>& taken_over) {
+FolderLock TryLock(Session& session, std::optional<int64_t>& taken_over) {
   const FolderLock lock = session.fs.LockFolder();
   if (lock.state == FolderLock::State::kHeld) {
     // A run on a machine whose lock of this folder fails holds it by the lock file: that one
@@ -244,7 +244,7 @@ std::string RemovalLine(const FolderLock& lock) {
 bool LockGameFolder(Session& session) {
   const auto give_up = std::chrono::steady_clock::now() + kPatience;
   // Told after the leftovers, which come first.
-  std::optional<pid_t> taken_over;
+  std::optional<int64_t> taken_over;
   for (;;) {
     const FolderLock lock = TryLock(session, taken_over);
     switch (lock.state) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,8 +35,8 @@ uint64_t DigestOf(std::span<const uint8_t> bytes);
 // would miss the game's same-size writes in place within one clock tick.
 struct DataFileState {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
   int64_t size = 0;
   uint64_t digest = 0;
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,8 +15,8 @@ namespace kvmaint {
 // which records a write changed or added.
 struct RecordDigests {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
   int64_t size = 0;
   std::vector<uint64_t> records;  // each whole record's, then the partial last record's
 

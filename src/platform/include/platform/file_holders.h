@@ -1,7 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@ std::unique_ptr<WriterWatch> WatchFileWriters(int folder, const std::string& nam
 // The processes other than this one that hold the file `device`:`inode` open (or, with
 // `mappings`, mapped), as /proc shows them; `hidden` tells whether some process could not be
 // looked at.
-std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool mappings, bool& hidden);
+std::vector<FileHolder> LookUpFileHolders(uint64_t device, uint64_t inode, bool mappings,
+                                          bool& hidden);
 
 }  // namespace kvmaint

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,15 +13,23 @@ namespace kvmaint {
 
 // What the tool needs to know of a directory entry.
 struct FileInfo {
-  dev_t device = 0;
-  ino_t inode = 0;
-  mode_t mode = 0;  // type and permission bits, as stat gives them
-  uid_t owner = 0;
-  gid_t group = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  // Type and permission bits, as POSIX stat gives them (the kType* values below); where the
+  // system has no modes, a regular file or folder with 0666 or 0777.
+  uint32_t mode = 0;
+  uint32_t owner = 0;  // user and group ids; 0 where the system has none
+  uint32_t group = 0;
   int64_t size = 0;
   int64_t modified = 0;  // the time of the last change of the content, seconds since 1970
   bool IsRegular() const;
   bool IsSymbolicLink() const;
+
+  // The file-type field of `mode` and its values, the same on every system.
+  static constexpr uint32_t kTypeBits = 0170000;
+  static constexpr uint32_t kTypeRegular = 0100000;
+  static constexpr uint32_t kTypeFolder = 0040000;
+  static constexpr uint32_t kTypeSymbolicLink = 0120000;
 };
 
 // One open file. Every call goes straight to the file: nothing is cached between calls.
@@ -53,7 +59,7 @@ class File {
 
 // Who holds the folder's lock, as far as the system tells.
 struct LockHolder {
-  pid_t pid = 0;
+  int64_t pid = 0;
   std::string command;  // its command line, blanks for the separators; empty when unknown
   std::optional<int64_t> started;  // when the process started, seconds since 1970
   std::string host;  // the machine, when a lock file names another one than this; else empty
@@ -61,7 +67,7 @@ struct LockHolder {
 
 // Another process that has a file open, as far as the system lets this run see it.
 struct FileHolder {
-  pid_t pid = 0;
+  int64_t pid = 0;
   std::string command;  // its command line, as LockHolder's; empty when unknown
   bool writes = false;  // open for writing, or mapped shared and writable
 };

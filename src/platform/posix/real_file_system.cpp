@@ -16,27 +16,9 @@
 
 namespace kvmaint {
 
-bool FileInfo::IsRegular() const {
-  return S_ISREG(mode);
-}
-bool FileInfo::IsSymbolicLink() const {
-  return S_ISLNK(mode);
-}
-
-bool FileExists(FileSystem& fs, const std::string& name) {
-  std::optional<FileInfo> info = fs.Stat(name);
-  return info && info->IsRegular();
-}
-
-Failure NotARegularFile(const std::string& name) {
-  return Failure("cannot read " + name + ": not a regular file");
-}
-
-void RefuseIfNotARegularFile(FileSystem& fs, const std::string& name) {
-  if (std::optional<FileInfo> info = fs.Stat(name); info && !info->IsRegular()) {
-    throw NotARegularFile(name);
-  }
-}
+// The mode's type field is POSIX's own on every system the tool runs on.
+static_assert(S_IFMT == FileInfo::kTypeBits && S_IFREG == FileInfo::kTypeRegular &&
+              S_IFDIR == FileInfo::kTypeFolder && S_IFLNK == FileInfo::kTypeSymbolicLink);
 
 namespace {
 

@@ -19,15 +19,6 @@
 
 namespace kvmaint {
 
-const FileHolder* FileHolders::FirstWriter() const {
-  for (const FileHolder& holder : named) {
-    if (holder.writes) {
-      return &holder;
-    }
-  }
-  return nullptr;
-}
-
 namespace {
 
 // Keeps the lease's break signal (SIGIO) away while a lease is held: a process that opens the
@@ -177,7 +168,8 @@ std::unique_ptr<WriterWatch> WatchFileWriters(int folder, const std::string& nam
   return watch;
 }
 
-std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool mappings, bool& hidden) {
+std::vector<FileHolder> LookUpFileHolders(uint64_t device, uint64_t inode, bool mappings,
+                                          bool& hidden) {
   std::vector<FileHolder> writers;
   std::vector<FileHolder> readers;
   DIR* processes = ::opendir("/proc");
@@ -193,7 +185,7 @@ std::vector<FileHolder> LookUpFileHolders(dev_t device, ino_t inode, bool mappin
       continue;
     }
     if (std::optional<bool> writes = LookAtProcess(pid, device, inode, mappings, hidden)) {
-      FileHolder holder{static_cast<pid_t>(pid), ShownCommandLine(static_cast<pid_t>(pid)),
+      FileHolder holder{static_cast<int64_t>(pid), ShownCommandLine(static_cast<int64_t>(pid)),
                         *writes};
       (*writes ? writers : readers).push_back(std::move(holder));
     }

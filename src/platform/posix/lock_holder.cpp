@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -40,7 +41,7 @@ std::optional<pid_t> HolderInTable(const std::string& table, const std::string& 
 }
 
 // argv[0] without its folder, then the arguments, so that the line reads as it was typed.
-std::string CommandOf(pid_t pid) {
+std::string CommandOf(int64_t pid) {
   std::string raw = ReadWhole("/proc/" + std::to_string(pid) + "/cmdline");
   while (!raw.empty() && raw.back() == '\0') {
     raw.pop_back();
@@ -65,7 +66,7 @@ std::string CommandOf(pid_t pid) {
 
 // Field 22 of /proc/<pid>/stat is the start in clock ticks after boot; "btime" of /proc/stat is
 // the boot in seconds since 1970.
-std::optional<int64_t> StartOf(pid_t pid) {
+std::optional<int64_t> StartOf(int64_t pid) {
   std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
   size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) {
@@ -105,8 +106,10 @@ ProcessIdentity ThisProcess() {
   return me;
 }
 
-std::optional<LockHolder> RunningProcess(pid_t pid, int64_t started) {
-  if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+std::optional<LockHolder> RunningProcess(int64_t pid, int64_t started) {
+  // An id that no pid_t holds names no process of this machine.
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
+      (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
     return std::nullopt;
   }
   // A process of another user answers EPERM, and still runs. Its start tells it from a later
@@ -122,7 +125,7 @@ std::optional<LockHolder> RunningProcess(pid_t pid, int64_t started) {
   return holder;
 }
 
-std::optional<LockHolder> FindLockHolder(dev_t device, ino_t inode) {
+std::optional<LockHolder> FindLockHolder(uint64_t device, uint64_t inode) {
   char file[64];
   std::snprintf(file, sizeof file, "%02x:%02x:%llu", ::major(device), ::minor(device),
                 static_cast<unsigned long long>(inode));
@@ -137,7 +140,7 @@ std::optional<LockHolder> FindLockHolder(dev_t device, ino_t inode) {
   return holder;
 }
 
-std::string ShownCommandLine(pid_t pid) {
+std::string ShownCommandLine(int64_t pid) {
   return CommandOf(pid);
 }
 
