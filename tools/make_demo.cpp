@@ -1,9 +1,8 @@
 // Makes a sample game folder: a user file of 40 players, yesterday's copy of it, a champion
 // file and a top-ten file, with values of the kind a running game holds.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,7 +65,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  ::mkdir(folder.c_str(), 0777);
+  std::error_code ignored;  // a folder that cannot be made fails at its first file
+  std::filesystem::create_directories(folder, ignored);
   constexpr int kPlayers = 40;
   std::vector<UserRecord> today;
   std::vector<UserRecord> yesterday;
