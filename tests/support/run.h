@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
 
 #include <map>
 #include <optional>
@@ -13,6 +13,9 @@
 #include "support/temp_folder.h"
 
 namespace kvmaint::testing {
+
+// A user id, for the runs as another user (POSIX systems only).
+using UserId = uint32_t;
 
 struct RunResult {
   int status = -1;
@@ -37,7 +40,7 @@ RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>&
 RunResult RunBinary(const std::string& folder, const std::vector<std::string>& arguments,
                     const std::string& input = {},
                     const std::map<std::string, std::string>& environment = {},
-                    std::optional<uid_t> user = std::nullopt);
+                    std::optional<UserId> user = std::nullopt);
 
 // Where RunBinaryTo sends the binary's standard output, and how SIGPIPE starts.
 struct OutputTarget {
@@ -55,13 +58,13 @@ RunResult RunBinaryTo(const OutputTarget& output, const std::string& folder,
                       const std::map<std::string, std::string>& environment = {});
 
 // The user and group that RunBinary can drop to, for the tests of what rights stop.
-inline constexpr uid_t kUnprivilegedUser = 65534;
+inline constexpr UserId kUnprivilegedUser = 65534;
 
 // Why `user` could not run the tool in `folder`, or empty when it can: the build folder may lie
 // in a folder only root may enter, so another user runs a copy of the tool in a folder of its
 // own, made here once. A test skips with the reason; call this after making the folder and
 // before any child drops to `user`.
-std::string WhyUserCannotRunIn(const std::string& folder, uid_t user = kUnprivilegedUser);
+std::string WhyUserCannotRunIn(const std::string& folder, UserId user = kUnprivilegedUser);
 
 // The words that start the tool: its binary, behind the emulator that a cross build runs the
 // tests through (none in a native build). For execvp.

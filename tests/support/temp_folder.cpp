@@ -1,10 +1,5 @@
 #include "support/temp_folder.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,14 +7,7 @@
 
 namespace kvmaint::testing {
 
-TempFolder::TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/kvmaint-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
-  }
-  path_ = pattern;
-}
+TempFolder::TempFolder() : path_(MakeScratchFolder("kvmaint-test-")) {}
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
@@ -47,8 +35,8 @@ std::string TempFolder::Read(const std::string& name) const {
 }
 
 bool TempFolder::Has(const std::string& name) const {
-  struct stat st;
-  return ::lstat(PathOf(name).c_str(), &st) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name), error));
 }
 
 std::map<std::string, std::string> TempFolder::Snapshot() const {

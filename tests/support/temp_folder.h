@@ -27,6 +27,11 @@ class TempFolder {
   std::string path_;
 };
 
+// A new folder of this process's own in the system's folder for temporary files (TMPDIR, else
+// /tmp; on Windows the user's temporary folder), its name `prefix` and a few random characters.
+// Throws std::runtime_error when none can be made.
+std::string MakeScratchFolder(const std::string& prefix);
+
 // Bytes of the records, back to back.
 template <typename Record>
 std::string Bytes(const std::vector<Record>& records) {
