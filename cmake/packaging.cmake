@@ -6,6 +6,11 @@
 # stamp, so the same sources give the same package), as Debian's policy asks; the licence is the
 # package's copyright file.
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-packaging.cmake)
+  return()
+endif()
+
 find_program(KVMAINT_GZIP gzip REQUIRED)
 set(KVMAINT_DOC_OUT ${CMAKE_CURRENT_BINARY_DIR}/doc)
 # The changelog is Debian's (debian/changelog), which the source package shares.
