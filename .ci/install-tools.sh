@@ -34,6 +34,12 @@ want arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 want s390x-linux-gnu-g++ g++-s390x-linux-gnu
 want qemu-s390x qemu-user
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
+# The Windows build: mingw-w64's -posix compiler (std::thread), Wine to run its tests, zip's
+# unzip to look into its package.
+want x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+[ -x /usr/lib/wine/wine64 ] || missing="$missing wine64"
+want flock util-linux
+want unzip unzip
 
 if [ -n "$missing" ]; then
   echo "== installing:$missing"

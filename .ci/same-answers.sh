@@ -3,6 +3,8 @@
 # IMPORT answered Y, DELETE answered Y, CHECK) run on the same game folder by the native build
 # and by each cross build under qemu-user; every build must leave the same files and write the
 # same bytes to the console as the native one. Run after the builds (.ci/run builds them).
+# The Windows build (preset windows) runs under Wine; its standard output is binary, so its
+# console bytes compare as they are.
 # Usage: same-answers.sh [PRESET...] (default: every Linux cross preset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +13,7 @@ declare -A emulator=(
   [linux-arm64]="qemu-aarch64 -L /usr/aarch64-linux-gnu"
   [linux-armhf]="qemu-arm -L /usr/arm-linux-gnueabihf"
   [linux-s390x]="qemu-s390x -L /usr/s390x-linux-gnu"
+  [windows]="$PWD/cmake/toolchains/wine-run.sh $PWD/build-windows/wine"
 )
 presets=("$@")
 [[ ${#presets[@]} -gt 0 ]] || presets=(linux-arm64 linux-armhf linux-s390x)
@@ -54,7 +57,9 @@ failed=0
 for preset in "${presets[@]}"; do
   # shellcheck disable=SC2206
   words=(${emulator[$preset]})
-  scenario "$preset" "${words[@]}" "$PWD/build-$preset/kvmaint"
+  tool=$PWD/build-$preset/kvmaint
+  [[ -f $tool.exe ]] && tool=$tool.exe
+  scenario "$preset" "${words[@]}" "$tool"
   if diff -r "$scratch/result.native" "$scratch/result.$preset" >"$scratch/diff"; then
     echo "$preset: the same files and console bytes as the native build"
   else
