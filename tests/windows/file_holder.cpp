@@ -1,0 +1,69 @@
+// A second process for the Windows file tests: it holds a file open (or a folder's lock) as
+// the game or another run would, says "ready", and keeps it until its standard input ends.
+//
+//   file_holder write <file>      open for reading and writing, sharing everything
+//   file_holder read <file>       open for reading only, sharing everything
+//   file_holder no-delete <file>  open for reading and writing, without sharing deletion
+//   file_holder lock <folder>     the folder's lock, as a run of the tool takes it
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace {
+
+HANDLE OpenAs(const std::wstring& mode, const wchar_t* path) {
+  DWORD access = GENERIC_READ | GENERIC_WRITE;
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  if (mode == L"read") {
+    access = GENERIC_READ;
+  } else if (mode == L"no-delete") {
+    share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  }
+  return ::CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string Narrow(const wchar_t* wide) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow.data(), length, nullptr, nullptr);
+  return narrow;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    std::fputs("usage: file_holder write|read|no-delete|lock <path>\n", stderr);
+    return 2;
+  }
+  const std::wstring mode = argv[1];
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::unique_ptr<kvmaint::FileSystem> folder;
+  if (mode == L"lock") {
+    folder = kvmaint::MakeRealFileSystem(Narrow(argv[2]));
+    if (folder->LockFolder().state != kvmaint::FolderLock::State::kHeld) {
+      std::fputs("not locked\n", stdout);
+      return 1;
+    }
+  } else {
+    file = OpenAs(mode, argv[2]);
+    if (file == INVALID_HANDLE_VALUE) {
+      std::printf("not opened: error %lu\n", ::GetLastError());
+      return 1;
+    }
+  }
+  std::fputs("ready\n", stdout);
+  std::fflush(stdout);
+  for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+  }
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+  }
+  return 0;
+}
