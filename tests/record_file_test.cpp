@@ -138,6 +138,52 @@ TEST(FindUserByName, MatchesTheTrimmedStoredNameExactlyAndTakesTheFirst) {
   }
 }
 
+// A typed name is looked up as typed bytes, then in the code page, as the text came: a terminal's
+// bytes (UTF-8 or not) or characters the system passed as such, which have no bytes as typed.
+TEST(FindUserByTypedName, LooksUpTheFormsTheTypedTextHas) {
+  const std::vector<std::string> stored = {
+      "MARY JONES",
+      "JOS\x90",       // JOSÉ in the code page
+      "JOS\xC3\x89",   // the UTF-8 bytes of JOSÉ, stored as they are
+      "\xE2\x82\xAC",  // the UTF-8 bytes of €, which the code page has no byte for
+      "\x8ELSE",       // ÄLSE in the code page
+      "ANNA",
+  };
+  struct Case {
+    const char* typed;
+    TypedText text;
+    int16_t expected;
+  };
+  const Case cases[] = {
+      {"JOSÉ", TypedText::kBytes, 3},
+      {"JOSÉ", TypedText::kUtf8, 3},
+      {"JOSÉ", TypedText::kCharacters, 2},
+      {"€", TypedText::kBytes, 4},
+      {"€", TypedText::kUtf8, 4},
+      {"€", TypedText::kCharacters, 0},
+      {"ÄLSE", TypedText::kBytes, 0},
+      {"ÄLSE", TypedText::kUtf8, 5},
+      {"ÄLSE", TypedText::kCharacters, 5},
+      {"anna", TypedText::kCharacters, 6},
+      {"ANNA €", TypedText::kCharacters, 0},
+      {"JOS\x90", TypedText::kUtf8, 2},
+  };
+  TempFolder folder;
+  const std::vector<UserRecord> users = MakeUsers(stored);
+  folder.Write("F", Bytes(users));
+  auto fs = MakeRealFileSystem(folder.path());
+  RecordFile file(*fs, "F", kUserRecordLength);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " / " + std::to_string(static_cast<int>(c.text)));
+    UserRecord current = MakeUser("BEFORE");
+    const int16_t found = FindUserByTypedName(file, MakeTypedName(c.typed, c.text), current);
+    EXPECT_EQ(found, c.expected);
+    // The record found, or the last one, as every lookup that finds nothing leaves it.
+    const size_t left = found == 0 ? users.size() - 1 : static_cast<size_t>(found - 1);
+    EXPECT_EQ(current, users[left]);
+  }
+}
+
 TEST(FindUserByName, LeavesTheLastRecordOrTheOldBufferWhenNothingMatches) {
   TempFolder folder;
   auto fs = MakeRealFileSystem(folder.path());

@@ -10,7 +10,8 @@ namespace kvmaint {
 TypedPlayer FindTypedPlayer(Session& session, RecordFile& file, std::string_view typed,
                             const PlayerSearchTexts& texts) {
   Console& console = session.console;
-  TypedPlayer player{MakeTypedName(typed, console.UsesUtf8())};
+  TypedPlayer player{
+      MakeTypedName(typed, console.UsesUtf8() ? TypedText::kUtf8 : TypedText::kBytes)};
   const std::string shown = ShownName(console, player.name);
   WriteLine(console);
   WriteText(console, texts.searching);

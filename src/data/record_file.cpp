@@ -122,8 +122,10 @@ void RecordScanner::Read(int n, std::span<uint8_t> buffer) {
               static_cast<size_t>(available));
 }
 
-int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& current) {
-  const std::string key = UpperCase(name);
+namespace {
+
+// The first record whose trimmed FullName is `key`; with no key, none, after the same scan.
+int16_t FindUser(RecordFile& file, const std::string* key, UserRecord& current) {
   const int16_t count = file.Count();
   RecordScanner scanner(file);
   for (int n = 1; n <= count; ++n) {
@@ -136,7 +138,7 @@ int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& curr
       whole = current.bytes().data();
     }
     const std::string_view stored(reinterpret_cast<const char*>(whole) + UserRecord::kFullName, 30);
-    if (TrimBlanksAndNuls(stored) == key) {
+    if (key != nullptr && TrimBlanksAndNuls(stored) == *key) {
       if (whole != current.bytes().data()) {
         scanner.Read(n, current);
       }
@@ -146,19 +148,33 @@ int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& curr
   return 0;
 }
 
-TypedName MakeTypedName(std::string_view typed, bool utf8_locale) {
+}  // namespace
+
+int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& current) {
+  const std::string key = UpperCase(name);
+  return FindUser(file, &key, current);
+}
+
+TypedName MakeTypedName(std::string_view typed, TypedText text) {
   TypedName name{std::string(typed), std::nullopt};
-  if (utf8_locale) {
-    CodePageText converted = Utf8ToCodePage(typed);
-    if (converted.converted && converted.bytes != name.typed) {
-      name.in_code_page = std::move(converted.bytes);
-    }
+  if (text == TypedText::kBytes) {
+    return name;
+  }
+  CodePageText converted = Utf8ToCodePage(typed);
+  if (text == TypedText::kCharacters) {
+    name.as_typed = converted.converted && converted.bytes == name.typed;
+  }
+  if (converted.converted && converted.bytes != name.typed) {
+    name.in_code_page = std::move(converted.bytes);
   }
   return name;
 }
 
 int16_t FindUserByTypedName(RecordFile& file, const TypedName& name, UserRecord& current) {
-  const int16_t n = FindUserByName(file, name.typed, current);
+  if (!name.as_typed && !name.in_code_page) {
+    return FindUser(file, nullptr, current);
+  }
+  const int16_t n = name.as_typed ? FindUserByName(file, name.typed, current) : 0;
   if (n != 0 || !name.in_code_page) {
     return n;
   }

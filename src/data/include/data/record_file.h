@@ -103,16 +103,27 @@ class RecordScanner {
 // or what it held when the file has none.
 int16_t FindUserByName(RecordFile& file, std::string_view name, UserRecord& current);
 
-// A name the operator typed to look a player up: the bytes as typed and, when the operator's
-// locale is UTF-8, the typed text is UTF-8 and code page 437 holds each of its characters, the
-// name as the game stores it. nullopt where that form is the typed one (plain ASCII).
+// How a typed name reached the tool.
+enum class TypedText {
+  kBytes,       // a terminal's bytes, in a locale that is not UTF-8
+  kUtf8,        // a UTF-8 terminal's bytes
+  kCharacters,  // characters that the system passes as such (a UTF-16 command line), in UTF-8
+};
+
+// A name the operator typed to look a player up: the bytes as typed and, when the text is UTF-8
+// and code page 437 holds each of its characters, the name as the game stores it (nullopt where
+// that form is the typed one, plain ASCII). Typed as characters, a name is looked up in the code
+// page only, since no bytes were typed: one with a character the code page lacks matches nothing.
 struct TypedName {
   std::string typed;
   std::optional<std::string> in_code_page;
+  bool as_typed = true;  // whether the bytes as typed are looked up
 };
-TypedName MakeTypedName(std::string_view typed, bool utf8_locale);
+TypedName MakeTypedName(std::string_view typed, TypedText text);
 
 // FindUserByName for the bytes as typed, then, when no record holds them, for the code page form.
+// A name with neither form to look up matches no record, and leaves `current` as a lookup that
+// finds nothing does.
 int16_t FindUserByTypedName(RecordFile& file, const TypedName& name, UserRecord& current);
 
 }  // namespace kvmaint
