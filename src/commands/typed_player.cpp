@@ -10,8 +10,10 @@ namespace kvmaint {
 TypedPlayer FindTypedPlayer(Session& session, RecordFile& file, std::string_view typed,
                             const PlayerSearchTexts& texts) {
   Console& console = session.console;
-  TypedPlayer player{
-      MakeTypedName(typed, console.UsesUtf8() ? TypedText::kUtf8 : TypedText::kBytes)};
+  const TypedText text = console.TypesCharacters() ? TypedText::kCharacters
+                         : console.UsesUtf8()      ? TypedText::kUtf8
+                                                   : TypedText::kBytes;
+  TypedPlayer player{MakeTypedName(typed, text)};
   const std::string shown = ShownName(console, player.name);
   WriteLine(console);
   WriteText(console, texts.searching);

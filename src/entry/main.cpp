@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "entry/entry.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/editor.h"
 #include "platform/file_names.h"
@@ -11,7 +12,7 @@
 #include "platform/system_console.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = kvmaint::CommandLineWords(argc, argv);
   std::unique_ptr<kvmaint::Console> console = kvmaint::MakeSystemConsole();
   int status = 1;
   try {

@@ -38,6 +38,7 @@ class FakeConsole : public Console {
   // Standard output is a pipe, in a locale that is not UTF-8.
   bool ShowsOnTerminal() override { return false; }
   bool UsesUtf8() override { return false; }
+  bool TypesCharacters() override { return false; }
 
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
@@ -46,6 +47,8 @@ class FakeConsole : public Console {
   size_t keys_left() const { return keys_.size() - next_; }
   int cleared_with() const { return cleared_with_; }
   int taken() const { return taken_; }
+  int released() const { return released_; }
+  int reclaimed() const { return reclaimed_; }
   int writes() const { return writes_; }
   int closed() const { return closed_; }
 

@@ -457,6 +457,7 @@ class SystemConsole : public Console {
 
   bool ShowsOnTerminal() override { return on_terminal_; }
   bool UsesUtf8() override { return utf8_; }
+  bool TypesCharacters() override { return false; }
 
   // Idempotent: the destructor and the exit hook both call it.
   void Finish() {

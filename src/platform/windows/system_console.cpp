@@ -357,6 +357,7 @@ class SystemConsole : public Console {
   // The console takes text in UTF-16, which the tool writes from UTF-8, and the command line's
   // words come in UTF-8 as well: every character of code page 437 can be shown and typed.
   bool UsesUtf8() override { return true; }
+  bool TypesCharacters() override { return true; }
 
   // Idempotent: the destructor and the exit hook both call it.
   void Finish() {

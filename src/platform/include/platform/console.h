@@ -49,6 +49,10 @@ class Console {
   // Whether the operator's locale writes characters in UTF-8: its character set as LC_ALL, else
   // LC_CTYPE, else LANG names it.
   virtual bool UsesUtf8() = 0;
+  // Whether the words of the command line come as characters, which the system keeps as such
+  // and the tool takes in UTF-8 (a UTF-16 command line), rather than as the bytes a terminal
+  // sent: a typed name then has no bytes as typed, and is looked up in code page 437 alone.
+  virtual bool TypesCharacters() = 0;
 };
 
 }  // namespace kvmaint
