@@ -16,6 +16,7 @@
 #include "platform/failure.h"
 #include "platform/fatal_cleanup.h"
 #include "platform/key_decoder.h"
+#include "windows_files.h"
 #include "windows_text.h"
 
 namespace kvmaint {
@@ -79,7 +80,7 @@ int WriteAllBytes(HANDLE handle, std::string_view bytes) {
     const auto length = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data(), length, &written, nullptr)) {
-      return ErrnoFor(GetLastError());
+      return ErrnoOf(GetLastError());
     }
     if (written == 0) {
       return EIO;  // a device that takes nothing and says no more
@@ -94,7 +95,7 @@ int WriteAllWide(HANDLE handle, std::wstring_view text) {
     const auto length = static_cast<DWORD>(std::min(text.size(), kConsoleChunk));
     DWORD written = 0;
     if (!WriteConsoleW(handle, text.data(), length, &written, nullptr)) {
-      return ErrnoFor(GetLastError());
+      return ErrnoOf(GetLastError());
     }
     if (written == 0) {
       return EIO;

@@ -13,7 +13,7 @@
 #include "editor_command.h"
 #include "platform/editor.h"
 #include "platform/failure.h"
-#include "windows_text.h"
+#include "windows_files.h"
 
 namespace kvmaint {
 
@@ -166,13 +166,12 @@ class SystemEditor : public Editor {
 
   void Edit(const std::string& path) override {
     const std::wstring value = EditorValue();
-    const std::string program = Utf8Text(value);
+    const std::string program = NarrowName(value);
     console_.ReleaseTerminal();
-    const EditorEnd end = RunAndWait(EditorCommandLine(value, WideText(path)));
+    const EditorEnd end = RunAndWait(EditorCommandLine(value, WideName(path)));
     console_.ReclaimTerminal();
     if (end.start_error != 0) {
-      throw Failure("cannot start the editor " + program + ": " + SystemReason(end.start_error),
-                    ErrnoFor(end.start_error));
+      throw WindowsFailure("start the editor", program, end.start_error);
     }
     if (end.status != 0) {
       throw Failure("the editor " + program + " ended with status " + StatusText(end.status));
@@ -189,8 +188,7 @@ std::wstring TemporaryFolder() {
   for (;;) {
     const DWORD length = GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
     if (length == 0) {
-      const DWORD error = GetLastError();
-      throw Failure("cannot find the temporary folder: " + SystemReason(error), ErrnoFor(error));
+      throw WindowsFailure("find", "the temporary folder", GetLastError());
     }
     if (length < folder.size()) {
       folder.resize(length);
@@ -283,7 +281,7 @@ PrivateFile::PrivateFile() {
     throw Failure("a private file is already in use");
   }
   const std::wstring folder = TemporaryFolder();
-  folder_ = Utf8Text(folder);
+  folder_ = NarrowName(folder);
   const std::wstring joined =
       folder.back() == L'\\' || folder.back() == L'/' ? folder : folder + L"\\";
   OwnerOnly owner_only;
@@ -292,9 +290,7 @@ PrivateFile::PrivateFile() {
     // An ending editors know as text.
     path = joined + L"kvmaint-edit-" + NameTail(attempt) + L".txt";
     if (path.size() >= g_private_path.size()) {
-      throw Failure("cannot create a private file in " + folder_ + ": " +
-                        SystemReason(ERROR_FILENAME_EXCED_RANGE),
-                    ENAMETOOLONG);
+      throw WindowsFailure("create a private file in", folder_, ERROR_FILENAME_EXCED_RANGE);
     }
     // The path goes to the handler before the file exists, so that the file never exists
     // without the handler that removes it.
@@ -313,12 +309,11 @@ PrivateFile::PrivateFile() {
     g_private_file_armed = false;
     SetConsoleCtrlHandler(RemovePrivateFileAndEnd, FALSE);
     if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100) {
-      throw Failure("cannot create a private file in " + folder_ + ": " + SystemReason(error),
-                    ErrnoFor(error));
+      throw WindowsFailure("create a private file in", folder_, error);
     }
   }
-  path_ = Utf8Text(path);
-  name_ = Utf8Text(std::wstring_view(path).substr(joined.size()));
+  path_ = NarrowName(path);
+  name_ = NarrowName(path.substr(joined.size()));
   g_private_file_exists = true;
 }
 

@@ -51,6 +51,10 @@ constexpr Reason kReasons[] = {
     {ERROR_NOT_ENOUGH_MEMORY, ENOMEM, "Cannot allocate memory"},
     {ERROR_OUTOFMEMORY, ENOMEM, "Cannot allocate memory"},
     {ERROR_INVALID_HANDLE, EBADF, "Bad file descriptor"},
+    // A pipe whose reader has gone, as a write to it tells it.
+    {ERROR_BROKEN_PIPE, EPIPE, "Broken pipe"},
+    {ERROR_NO_DATA, EPIPE, "Broken pipe"},
+    {ERROR_PIPE_NOT_CONNECTED, EPIPE, "Broken pipe"},
     {ERROR_NOT_SAME_DEVICE, EXDEV, "Invalid cross-device link"},
     {ERROR_TOO_MANY_LINKS, EMLINK, "Too many links"},
     {ERROR_INVALID_FUNCTION, EOPNOTSUPP, "Operation not supported"},
