@@ -27,6 +27,11 @@ constexpr wchar_t kFolderLockName[] = L"KVMAINT.~LK";
 constexpr char kFolderLockHead[] = "kvmaint folder lock";
 constexpr DWORD kLongestLockText = 1024;
 
+// The class of SetFileInformationByHandle that removes a name at once (Windows 10 1709 and
+// later), which the headers give only to programs built for those versions alone; its
+// argument is the flags alone.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
 // The largest piece one ReadFile or WriteFile call is given.
 constexpr size_t kLargestPiece = 1 << 30;
 
@@ -436,15 +441,36 @@ class RealFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override {
     if (!::MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      throw WindowsFailure("rename " + from + " to", to, ::GetLastError());
+      DWORD error = ::GetLastError();
+      // Windows refuses to replace a file that another process holds open, and to rename one
+      // held without sharing its deletion (as most programs open files), and calls it a
+      // denied access: the operator is told what stands in the way.
+      if (error == ERROR_ACCESS_DENIED && (HeldOpen(to) || HeldOpen(from))) {
+        error = ERROR_SHARING_VIOLATION;
+      }
+      throw WindowsFailure("rename " + from + " to", to, error);
     }
   }
 
   // Windows has no exchange of two names in one step.
   bool Exchange(const std::string& /*a*/, const std::string& /*b*/) override { return false; }
 
+  // The name goes at once where the volume can (NTFS since Windows 10): a file removed in the
+  // classic way keeps its name, refusing every open, until the last process that has it open
+  // closes it, and the next run would take it for a leftover.
   void Remove(const std::string& name) override {
-    if (!::DeleteFileW(PathOf(name).c_str())) {
+    Handle file(OpenHandle(name, DELETE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT));
+    if (!file.valid()) {
+      throw WindowsFailure("remove", name, ::GetLastError());
+    }
+    DWORD at_once = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
+    if (::SetFileInformationByHandle(file.get(), kFileDispositionInfoEx, &at_once,
+                                     sizeof at_once)) {
+      return;
+    }
+    FILE_DISPOSITION_INFO on_close{TRUE};
+    if (!::SetFileInformationByHandle(file.get(), FileDispositionInfo, &on_close,
+                                      sizeof on_close)) {
       throw WindowsFailure("remove", name, ::GetLastError());
     }
   }
@@ -520,6 +546,18 @@ class RealFileSystem : public FileSystem {
   HANDLE OpenHandle(const std::string& name, DWORD access, DWORD disposition, DWORD flags) {
     return ::CreateFileW(PathOf(name).c_str(), access, kShareAll, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  }
+
+  // Whether another process has the file open: an open that shares nothing is refused then.
+  // Asked only after a refused rename, as it keeps the game out of the file for its moment.
+  bool HeldOpen(const std::string& name) {
+    HANDLE handle = ::CreateFileW(PathOf(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    ::CloseHandle(handle);
+    return false;
   }
 
   bool Exists(const std::string& name) const {

@@ -1,0 +1,129 @@
+// The tool on Windows beside the running game and beside another run: real processes, the
+// real folder, the files compared before and after.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+#include "windows/file_holder_process.h"
+
+namespace kvmaint {
+namespace {
+
+using testing::Holder;
+using testing::Narrow;
+using testing::RunBinary;
+using testing::RunResult;
+using testing::ScratchFolder;
+
+using Files = std::map<std::wstring, std::string>;
+
+// The demo folder's data files, in a scratch folder.
+void CopyDemo(const ScratchFolder& folder) {
+  const std::string demo = KVMAINT_DEMO_DIR;
+  for (const wchar_t* name : {L"KARVELON.DAT", L"KARVELON.$$$", L"KARVELON.CHP", L"KARVELON.TTC"}) {
+    const std::wstring from = std::wstring(demo.begin(), demo.end()) + L"\\" + name;
+    ASSERT_TRUE(::CopyFileW(from.c_str(), folder.PathOf(name).c_str(), FALSE))
+        << Narrow(from) << " " << ::GetLastError();
+  }
+}
+
+Files Snapshot(const ScratchFolder& folder) {
+  Files files;
+  for (const std::wstring& name : folder.Names()) {
+    files[name] = folder.Read(name);
+  }
+  return files;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+const std::vector<std::string> kDeleteJohn = {"delete", "JOHN", "SMITH"};
+
+TEST(WindowsRuns, ADeletionLeavesTheBackupAndNoLockFile) {
+  ScratchFolder folder;
+  CopyDemo(folder);
+  const Files before = Snapshot(folder);
+  const RunResult run = RunBinary(folder.path(), kDeleteJohn, "Y");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  Files after = Snapshot(folder);
+  EXPECT_EQ(after[L"KARVELON.OLD"], before.at(L"KARVELON.DAT"));
+  EXPECT_LT(after[L"KARVELON.DAT"].size(), before.at(L"KARVELON.DAT").size());
+  after.erase(L"KARVELON.OLD");
+  after.erase(L"KARVELON.DAT");
+  Files rest = before;
+  rest.erase(L"KARVELON.DAT");
+  EXPECT_EQ(after, rest) << "no lock file, no temporary file left";
+}
+
+TEST(WindowsRuns, ADeletionBesideAWriterRefusesAndChangesNothing) {
+  for (const wchar_t* mode : {L"write", L"no-delete"}) {
+    SCOPED_TRACE(Narrow(mode));
+    ScratchFolder folder;
+    CopyDemo(folder);
+    const Files before = Snapshot(folder);
+    Holder game(mode, folder.PathOf(L"KARVELON.DAT"));
+    ASSERT_TRUE(game.ready()) << game.first_line();
+    const RunResult run = RunBinary(folder.path(), kDeleteJohn, "Y");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "KARVELON.DAT Is Open For Writing By ")) << run.out;
+    EXPECT_TRUE(Has(run.out, "Delete Aborted, Nothing Changed.")) << run.out;
+    EXPECT_EQ(Snapshot(folder), before);
+  }
+}
+
+// Windows refuses to replace a file that another process holds open; where it does replace it
+// the deletion is done, else it fails and nothing changed.
+TEST(WindowsRuns, ADeletionBesideAReaderDeletesOrChangesNothing) {
+  ScratchFolder folder;
+  CopyDemo(folder);
+  const Files before = Snapshot(folder);
+  Holder game(L"read", folder.PathOf(L"KARVELON.DAT"));
+  ASSERT_TRUE(game.ready()) << game.first_line();
+  const RunResult run = RunBinary(folder.path(), kDeleteJohn, "Y");
+  // A name removed while the game has its file open goes only when the game lets go, where
+  // the volume cannot remove it at once (before Windows 10, and under Wine).
+  game.Release();
+  if (run.status == 0) {
+    EXPECT_EQ(folder.Read(L"KARVELON.OLD"), before.at(L"KARVELON.DAT"));
+  } else {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(run.err, " to KARVELON.DAT: In use by another process")) << run.err;
+    EXPECT_EQ(Snapshot(folder), before);
+  }
+}
+
+TEST(WindowsRuns, ARunBesideAnotherHoldingTheFolderIsRefusedAndCheckNamesIt) {
+  ScratchFolder folder;
+  CopyDemo(folder);
+  Holder other(L"lock", folder.wide_path());
+  ASSERT_TRUE(other.ready()) << other.first_line();
+  const Files before = Snapshot(folder);
+  const std::string holder_line =
+      "This Folder Is In Use By Process " + std::to_string(other.pid()) + " (file_holder.exe";
+
+  const RunResult refused = RunBinary(folder.path(), kDeleteJohn, "Y");
+  EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+  EXPECT_TRUE(Has(refused.out, holder_line)) << refused.out;
+  EXPECT_TRUE(Has(refused.out, "Nothing Changed. Run It Again When That One Has Ended."))
+      << refused.out;
+
+  const RunResult check = RunBinary(folder.path(), {"check"});
+  EXPECT_TRUE(Has(check.out, holder_line)) << check.out;
+  EXPECT_EQ(Snapshot(folder), before) << "CHECK never takes the lock, nor a refused run";
+
+  other.Release();
+  const RunResult after = RunBinary(folder.path(), kDeleteJohn, "Y");
+  EXPECT_EQ(after.status, 0) << after.out << after.err;
+}
+
+}  // namespace
+}  // namespace kvmaint
