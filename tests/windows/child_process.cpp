@@ -177,7 +177,9 @@ ScratchFolder::~ScratchFolder() {
   for (const std::wstring& name : Names()) {
     const std::wstring path = PathOf(name);
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(path.c_str());
+    if (!DeleteFileW(path.c_str())) {
+      RemoveDirectoryW(path.c_str());  // a folder a test made in it
+    }
   }
   RemoveDirectoryW(path_.c_str());
 }

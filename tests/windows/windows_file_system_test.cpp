@@ -15,6 +15,7 @@
 
 #include "platform/failure.h"
 #include "platform/file_system.h"
+#include "windows/child_process.h"
 #include "windows/file_holder_process.h"
 
 namespace kvmaint {
@@ -32,7 +33,7 @@ std::string ReadAll(File& file) {
 
 TEST(WindowsFiles, ReadsAndWritesAtTheOffsetsTheyName) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   std::unique_ptr<File> file = fs->Open("KARVELON.DAT", OpenMode::kDataFile);
   EXPECT_EQ(folder.Read(L"KARVELON.DAT"), "") << "a missing data file is made empty";
   EXPECT_TRUE(file->IsWritable());
@@ -61,7 +62,7 @@ TEST(WindowsFiles, ReadsAndWritesAtTheOffsetsTheyName) {
 
 TEST(WindowsFiles, EachOpenModeMakesOrRefusesAsItSays) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   fs->Open("READING.DAT", OpenMode::kDataFileForReading)->Close();
   EXPECT_EQ(folder.Read(L"READING.DAT"), "") << "made, as the game expects to find it";
   EXPECT_FALSE(fs->Open("READING.DAT", OpenMode::kDataFileForReading)->IsWritable());
@@ -83,7 +84,7 @@ TEST(WindowsFiles, EachOpenModeMakesOrRefusesAsItSays) {
 
 TEST(WindowsFiles, FailuresNameTheFileTheOperationAndTheReason) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   ASSERT_TRUE(::CreateDirectoryW(folder.PathOf(L"KARVELON.OLD").c_str(), nullptr));
   struct Case {
     const char* what;
@@ -115,7 +116,7 @@ TEST(WindowsFiles, FailuresNameTheFileTheOperationAndTheReason) {
       EXPECT_EQ(failure.error_number(), c.error_number);
     }
   }
-  const std::string missing = folder.path() + "\\NO-SUCH-FOLDER";
+  const std::string missing = Narrow(folder.path()) + "\\NO-SUCH-FOLDER";
   try {
     MakeRealFileSystem(missing);
     ADD_FAILURE() << "no failure";
@@ -127,7 +128,7 @@ TEST(WindowsFiles, FailuresNameTheFileTheOperationAndTheReason) {
 
 TEST(WindowsFiles, EntriesTellTheirKindSizeAndIdentity) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   folder.Write(L"KARVELON.DAT", std::string(300, 'u'));
   ASSERT_TRUE(::CreateDirectoryW(folder.PathOf(L"SUB").c_str(), nullptr));
 
@@ -167,7 +168,7 @@ TEST(WindowsFiles, EntriesTellTheirKindSizeAndIdentity) {
 
 TEST(WindowsFiles, AHardLinkIsTheSameFileAndATakenNameIsTold) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   folder.Write(L"KARVELON.DAT", "players");
   folder.Write(L"TAKEN.~OL", "other");
   ASSERT_EQ(fs->Link("KARVELON.DAT", "ABCDEFGH.~OL"), FileSystem::LinkResult::kLinked);
@@ -182,12 +183,12 @@ TEST(WindowsFiles, AHardLinkIsTheSameFileAndATakenNameIsTold) {
 
 TEST(WindowsFiles, RenamesReplaceAndRemovalsRemove) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   folder.Write(L"NEW.~NU", "new");
   folder.Write(L"KARVELON.DAT", "old");
   fs->Rename("NEW.~NU", "KARVELON.DAT");
   EXPECT_EQ(folder.Read(L"KARVELON.DAT"), "new");
-  EXPECT_EQ(folder.Read(L"NEW.~NU"), "<missing>");
+  EXPECT_FALSE(folder.Has(L"NEW.~NU"));
   fs->Remove("KARVELON.DAT");
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{});
 }
@@ -196,7 +197,7 @@ TEST(WindowsFiles, NamesAreUtf8AndBytesThatAreNotAreCodePage437) {
   ScratchFolder folder;
   folder.Write(L"SPI\u00C9L.DAT", "e acute");
   folder.Write(L"PLAIN.DAT", "plain");
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   std::vector<std::string> names = fs->ListFolder();
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"PLAIN.DAT", "SPI\xC3\x89L.DAT"}))
@@ -211,7 +212,7 @@ TEST(WindowsSharing, TheGameKeepsItsFileOpenWhileTheToolReadsWritesAndRenamesIt)
   folder.Write(L"KARVELON.DAT", "abcdef");
   Holder game(L"write", folder.PathOf(L"KARVELON.DAT"));
   ASSERT_TRUE(game.ready()) << game.first_line();
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   std::unique_ptr<File> file = fs->Open("KARVELON.DAT", OpenMode::kDataFile);
   file->WriteAt(0, "X", 1);
   file->Close();
@@ -224,7 +225,7 @@ TEST(WindowsSharing, TheGameKeepsItsFileOpenWhileTheToolReadsWritesAndRenamesIt)
 TEST(WindowsSharing, TheToolKeepsNobodyOutOfAFileItHoldsOpen) {
   ScratchFolder folder;
   folder.Write(L"KARVELON.DAT", "abcdef");
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   std::unique_ptr<File> writing = fs->Open("KARVELON.DAT", OpenMode::kDataFile);
   std::unique_ptr<File> reading = fs->Open("KARVELON.DAT", OpenMode::kReadOnly);
   // What the game may do meanwhile: open it to write, as it opens for each access, and
@@ -244,7 +245,7 @@ TEST(WindowsSharing, ARenameOverAFileHeldWithoutDeleteSharingChangesNothing) {
   folder.Write(L"ABCDEFGH.~NU", "the new one");
   Holder game(L"no-delete", folder.PathOf(L"KARVELON.DAT"));
   ASSERT_TRUE(game.ready()) << game.first_line();
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   try {
     fs->Rename("ABCDEFGH.~NU", "KARVELON.DAT");
     ADD_FAILURE() << "renamed over a file held without delete sharing";
@@ -272,7 +273,7 @@ TEST(WindowsFileHolders, AProcessThatMayWriteIsAWriterAndAReaderIsNot) {
     SCOPED_TRACE(c.mode != nullptr ? Narrow(c.mode) : "nobody");
     ScratchFolder folder;
     folder.Write(L"KARVELON.DAT", "players");
-    auto fs = MakeRealFileSystem(folder.path());
+    auto fs = MakeRealFileSystem(Narrow(folder.path()));
     // This run's own reading does not count.
     std::unique_ptr<File> own = fs->Open("KARVELON.DAT", OpenMode::kReadOnly);
     std::optional<Holder> game;
@@ -296,7 +297,7 @@ TEST(WindowsFileHolders, AProcessThatMayWriteIsAWriterAndAReaderIsNot) {
 
 TEST(WindowsFileHolders, AMissingFileHasNoHolders) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   const FileHolders holders = fs->FindHolders("KARVELON.OLD");
   EXPECT_FALSE(holders.writer);
   EXPECT_TRUE(holders.named.empty());
@@ -305,8 +306,8 @@ TEST(WindowsFileHolders, AMissingFileHasNoHolders) {
 
 TEST(WindowsFolderLock, ASecondProcessHoldingTheLockIsNamedAndKeepsThisRunOut) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
-  Holder other(L"lock", folder.wide_path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
+  Holder other(L"lock", folder.path());
   ASSERT_TRUE(other.ready()) << other.first_line();
   const std::vector<std::wstring> lock_files = folder.Names();
   ASSERT_EQ(lock_files.size(), 1u) << "the lock's one file";
@@ -351,22 +352,22 @@ TEST(WindowsFolderLock, ASecondProcessHoldingTheLockIsNamedAndKeepsThisRunOut) {
 
 TEST(WindowsFolderLock, ThisRunsLockKeepsASecondProcessOut) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   ASSERT_EQ(fs->LockFolder().state, FolderLock::State::kHeld);
   EXPECT_EQ(fs->LockFolder().state, FolderLock::State::kHeld) << "held already";
   {
-    Holder other(L"lock", folder.wide_path());
+    Holder other(L"lock", folder.path());
     EXPECT_EQ(other.first_line(), "not locked");
   }
   fs->UnlockFolder();
-  Holder other(L"lock", folder.wide_path());
+  Holder other(L"lock", folder.path());
   EXPECT_TRUE(other.ready()) << "free again once let go";
 }
 
 TEST(WindowsFolderLock, AKilledHolderLeavesNeitherTheLockNorItsFile) {
   ScratchFolder folder;
-  auto fs = MakeRealFileSystem(folder.path());
-  Holder other(L"lock", folder.wide_path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
+  Holder other(L"lock", folder.path());
   ASSERT_TRUE(other.ready()) << other.first_line();
   other.Kill();
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{});
@@ -388,9 +389,9 @@ TEST(WindowsFolderLock, ALockFileThatNobodyHoldsNamesNobodyAndIsTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
-    auto fs = MakeRealFileSystem(folder.path());
+    auto fs = MakeRealFileSystem(Narrow(folder.path()));
     {
-      Holder other(L"lock", folder.wide_path());
+      Holder other(L"lock", folder.path());
       ASSERT_TRUE(other.ready()) << other.first_line();
       const std::vector<std::wstring> names = folder.Names();
       ASSERT_EQ(names.size(), 1u);
@@ -413,7 +414,7 @@ TEST(WindowsFolderLock, ALockFileNamingARunningProcessOfAnotherStartNamesNobody)
   ASSERT_TRUE(later.ready()) << later.first_line();
   std::vector<std::wstring> lock_file;
   {
-    Holder other(L"lock", folder.wide_path());
+    Holder other(L"lock", folder.path());
     ASSERT_TRUE(other.ready()) << other.first_line();
     for (const std::wstring& name : folder.Names()) {
       if (name != L"KARVELON.DAT") {
@@ -425,7 +426,7 @@ TEST(WindowsFolderLock, ALockFileNamingARunningProcessOfAnotherStartNamesNobody)
   ASSERT_EQ(lock_file.size(), 1u);
   folder.Write(lock_file[0], "kvmaint folder lock\r\nhost here\r\npid " +
                                  std::to_string(later.pid()) + "\r\nstarted 1\r\n");
-  auto fs = MakeRealFileSystem(folder.path());
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
   EXPECT_FALSE(fs->FolderLockHolder());
   EXPECT_EQ(fs->LockFolder().state, FolderLock::State::kHeld);
   fs->UnlockFolder();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/run.h"
+#include "windows/child_process.h"
 #include "windows/file_holder_process.h"
 
 namespace kvmaint {
@@ -51,7 +52,7 @@ TEST(WindowsRuns, ADeletionLeavesTheBackupAndNoLockFile) {
   ScratchFolder folder;
   CopyDemo(folder);
   const Files before = Snapshot(folder);
-  const RunResult run = RunBinary(folder.path(), kDeleteJohn, "Y");
+  const RunResult run = RunBinary(Narrow(folder.path()), kDeleteJohn, "Y");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.err, "");
   Files after = Snapshot(folder);
@@ -72,7 +73,7 @@ TEST(WindowsRuns, ADeletionBesideAWriterRefusesAndChangesNothing) {
     const Files before = Snapshot(folder);
     Holder game(mode, folder.PathOf(L"KARVELON.DAT"));
     ASSERT_TRUE(game.ready()) << game.first_line();
-    const RunResult run = RunBinary(folder.path(), kDeleteJohn, "Y");
+    const RunResult run = RunBinary(Narrow(folder.path()), kDeleteJohn, "Y");
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_TRUE(Has(run.out, "KARVELON.DAT Is Open For Writing By ")) << run.out;
     EXPECT_TRUE(Has(run.out, "Delete Aborted, Nothing Changed.")) << run.out;
@@ -88,7 +89,7 @@ TEST(WindowsRuns, ADeletionBesideAReaderDeletesOrChangesNothing) {
   const Files before = Snapshot(folder);
   Holder game(L"read", folder.PathOf(L"KARVELON.DAT"));
   ASSERT_TRUE(game.ready()) << game.first_line();
-  const RunResult run = RunBinary(folder.path(), kDeleteJohn, "Y");
+  const RunResult run = RunBinary(Narrow(folder.path()), kDeleteJohn, "Y");
   // A name removed while the game has its file open goes only when the game lets go, where
   // the volume cannot remove it at once (before Windows 10, and under Wine).
   game.Release();
@@ -104,24 +105,24 @@ TEST(WindowsRuns, ADeletionBesideAReaderDeletesOrChangesNothing) {
 TEST(WindowsRuns, ARunBesideAnotherHoldingTheFolderIsRefusedAndCheckNamesIt) {
   ScratchFolder folder;
   CopyDemo(folder);
-  Holder other(L"lock", folder.wide_path());
+  Holder other(L"lock", folder.path());
   ASSERT_TRUE(other.ready()) << other.first_line();
   const Files before = Snapshot(folder);
   const std::string holder_line =
       "This Folder Is In Use By Process " + std::to_string(other.pid()) + " (file_holder.exe";
 
-  const RunResult refused = RunBinary(folder.path(), kDeleteJohn, "Y");
+  const RunResult refused = RunBinary(Narrow(folder.path()), kDeleteJohn, "Y");
   EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
   EXPECT_TRUE(Has(refused.out, holder_line)) << refused.out;
   EXPECT_TRUE(Has(refused.out, "Nothing Changed. Run It Again When That One Has Ended."))
       << refused.out;
 
-  const RunResult check = RunBinary(folder.path(), {"check"});
+  const RunResult check = RunBinary(Narrow(folder.path()), {"check"});
   EXPECT_TRUE(Has(check.out, holder_line)) << check.out;
   EXPECT_EQ(Snapshot(folder), before) << "CHECK never takes the lock, nor a refused run";
 
   other.Release();
-  const RunResult after = RunBinary(folder.path(), kDeleteJohn, "Y");
+  const RunResult after = RunBinary(Narrow(folder.path()), kDeleteJohn, "Y");
   EXPECT_EQ(after.status, 0) << after.out << after.err;
 }
 
