@@ -62,10 +62,15 @@ void TakeTerminalAgain(WORD attributes) {
 }
 
 // Ctrl+C, Ctrl+Break, the console's window closed, the user logging off: what a kill leaves
-// goes and the console is given back, then the system's own handling ends the process.
-BOOL WINAPI OnControl(DWORD /*event*/) {
+// goes and the console is given back, then the run ends. Ctrl+C and Ctrl+Break end it here with
+// the status the system's own handling gives (STATUS_CONTROL_C_EXIT), which Wine's does not
+// give; for the others the system ends the process once the handlers have returned.
+BOOL WINAPI OnControl(DWORD event) {
   RemoveWhatAKillLeaves();
   GiveTerminalBack();
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  }
   return FALSE;
 }
 
