@@ -78,11 +78,18 @@ std::optional<std::vector<Listed>> ListedUsers(const std::wstring& path) {
 
 // A file on another machine may be held by processes no list of this machine shows.
 bool OnAnotherMachine(const std::wstring& path) {
-  std::vector<wchar_t> volume(path.size() + 2);
-  if (!::GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
+  std::vector<wchar_t> found(path.size() + 2);
+  if (!::GetVolumePathNameW(path.c_str(), found.data(), static_cast<DWORD>(found.size()))) {
     return true;
   }
-  const UINT type = ::GetDriveTypeW(volume.data());
+  // The volume's root as the drive functions take it, without the long-path prefix.
+  std::wstring volume = found.data();
+  if (volume.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    volume = L"\\\\" + volume.substr(8);
+  } else if (volume.rfind(L"\\\\?\\", 0) == 0) {
+    volume.erase(0, 4);
+  }
+  const UINT type = ::GetDriveTypeW(volume.c_str());
   return type == DRIVE_REMOTE || type == DRIVE_UNKNOWN || type == DRIVE_NO_ROOT_DIR;
 }
 
