@@ -4,6 +4,9 @@
 //   KVMAINT_FAKE_SEEN    a file it writes the bytes it found in the page to
 //   KVMAINT_FAKE_FROM    a file whose bytes it puts into the page, in place of what was there
 //   KVMAINT_FAKE_STATUS  its exit code (0 when unset)
+//   KVMAINT_FAKE_WAIT    a file it waits for before it ends, as an operator takes their time;
+//                        meanwhile Ctrl+C and Ctrl+Break do not end it, as an editor that uses
+//                        those keys itself
 // The page is the last word of its command line, as the system's start-up code reads it.
 #include <windows.h>
 
@@ -64,6 +67,11 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes, DWORD dispos
 }  // namespace
 
 int main() {
+  // First of all, so that the keys are its own before the log says it runs.
+  const std::wstring wait = Variable(L"KVMAINT_FAKE_WAIT");
+  if (!wait.empty()) {
+    SetConsoleCtrlHandler(nullptr, TRUE);
+  }
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr || count < 2) {
@@ -85,6 +93,11 @@ int main() {
     std::string bytes;
     if (!ReadWhole(from, bytes) || !WriteWhole(page, bytes, CREATE_ALWAYS)) {
       return 92;
+    }
+  }
+  if (!wait.empty()) {
+    while (GetFileAttributesW(wait.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      Sleep(20);
     }
   }
   const std::wstring status = Variable(L"KVMAINT_FAKE_STATUS");
