@@ -217,9 +217,12 @@ class SystemConsole : public Console {
     _setmode(_fileno(stdin), _O_BINARY);
     if (IsConsole(input_handle_) && GetConsoleMode(input_handle_, &g_user_input_mode)) {
       g_input = input_handle_;
+      // Keys as keys: a cursor key as one event, not as the ESC [ A of a terminal's input, whose
+      // ESC alone would answer a wait. Ctrl+C stays the system's, as it was: it ends the run
+      // through the control handler.
       g_key_input_mode =
-          g_user_input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
-      // Ctrl+C stays the system's, as it was: it ends the run through the control handler.
+          g_user_input_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                  ENABLE_VIRTUAL_TERMINAL_INPUT);
     }
     SetConsoleCtrlHandler(OnControl, TRUE);
     // An exit() from anywhere must still give the console back.
