@@ -49,7 +49,7 @@ std::optional<std::vector<Listed>> ListedWhileHeld(const std::wstring& path) {
             others.push_back({found[i].Process.dwProcessId, found[i].strAppName});
           }
         }
-        if (self_listed) {
+        if (self_listed || !others.empty()) {
           users = std::move(others);
         }
       }
@@ -63,7 +63,8 @@ std::optional<std::vector<Listed>> ListedWhileHeld(const std::wstring& path) {
 // The processes the Restart Manager knows to hold the file open, this one left out; nullopt
 // where it cannot answer. It sees the processes of this machine only, and does not tell how
 // they opened the file. This run holds the file open meanwhile, by a handle that keeps nobody
-// out: a list without this run is no answer (Wine's Restart Manager lists nobody at all).
+// out: a list without anyone, not even this run, is no answer (Wine's Restart Manager lists
+// nobody at all).
 std::optional<std::vector<Listed>> ListedUsers(const std::wstring& path) {
   HANDLE own = ::CreateFileW(path.c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
