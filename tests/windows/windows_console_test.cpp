@@ -240,6 +240,11 @@ TEST(WindowsEditor, QuotesThePagePathAsProgramsReadTheirCommandLine) {
     EXPECT_EQ(argv[1], word);
   }
   EXPECT_EQ(EditorCommandLine(L"editor.exe", L"C:\\t\\p.txt"), L"editor.exe \"C:\\t\\p.txt\"");
+  // Notepad by its place, never found in the current folder first.
+  wchar_t system[MAX_PATH + 1];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH + 1);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(DefaultEditor(), Quoted(std::wstring(system, length) + L"\\notepad.exe"));
   EXPECT_EQ(EditorCommandLine(L"\"C:\\my editor\\e.exe\" -n", L"C:\\t\\p.txt"),
             L"\"C:\\my editor\\e.exe\" -n \"C:\\t\\p.txt\"");
 }

@@ -60,7 +60,7 @@ std::wstring Variable(const wchar_t* name) {
   }
 }
 
-// %VISUAL%, else %EDITOR%, else notepad.exe; an empty or all-blank variable counts as unset.
+// %VISUAL%, else %EDITOR%; an empty or all-blank variable counts as unset. Empty for neither.
 std::wstring EditorValue() {
   for (const wchar_t* name : {L"VISUAL", L"EDITOR"}) {
     std::wstring value = Variable(name);
@@ -68,7 +68,7 @@ std::wstring EditorValue() {
       return value;
     }
   }
-  return L"notepad.exe";
+  return {};
 }
 
 // The system's own start-up code reads an unquoted program path with blanks by trying each
@@ -106,6 +106,16 @@ std::wstring QuotedWord(std::wstring_view word) {
   quoted.append(backslashes * 2, L'\\');
   quoted += L'"';
   return quoted;
+}
+
+std::wstring DefaultEditor() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+  if (length == 0 || length >= folder.size()) {
+    return L"notepad.exe";
+  }
+  folder.resize(length);
+  return QuotedWord(folder + L"\\notepad.exe");
 }
 
 std::wstring EditorCommandLine(const std::wstring& value, std::wstring_view path) {
@@ -165,8 +175,11 @@ class SystemEditor : public Editor {
   explicit SystemEditor(Console& console) : console_(console) {}
 
   void Edit(const std::string& path) override {
-    const std::wstring value = EditorValue();
-    const std::string program = NarrowName(value);
+    const std::wstring chosen = EditorValue();
+    // Notepad by its place in the system's folder, not by a search that looks into the tool's
+    // own folder and the game folder first, where a program of that name could lie.
+    const std::wstring value = chosen.empty() ? DefaultEditor() : chosen;
+    const std::string program = chosen.empty() ? "notepad.exe" : NarrowName(chosen);
     console_.ReleaseTerminal();
     const EditorEnd end = RunAndWait(EditorCommandLine(value, WideName(path)));
     console_.ReclaimTerminal();
