@@ -166,6 +166,20 @@ TEST(WindowsFiles, EntriesTellTheirKindSizeAndIdentity) {
   fs->CheckWritable("MISSING.DAT");
 }
 
+TEST(WindowsFiles, ADrivesRootIsAFolderLikeAnother) {
+  ScratchFolder folder;
+  // The root of the drive the scratch folder is on: "C:\", one separator of its own.
+  const std::string root = Narrow(folder.path()).substr(0, 3);
+  ASSERT_EQ(root.substr(1), ":\\");
+  auto fs = MakeRealFileSystem(root);
+  const std::vector<std::string> names = fs->ListFolder();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs->LinkStat(name)) << "each entry is found under its name";
+  }
+}
+
 TEST(WindowsFiles, AHardLinkIsTheSameFileAndATakenNameIsTold) {
   ScratchFolder folder;
   auto fs = MakeRealFileSystem(Narrow(folder.path()));

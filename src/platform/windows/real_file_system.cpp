@@ -207,7 +207,8 @@ std::wstring FullFolderPath(const std::string& path) {
     throw WindowsFailure("open the folder", path, ::GetLastError());
   }
   full.resize(written);
-  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
+  // Without its last separator, a drive's root included ("C:"): names are joined with one.
+  while (!full.empty() && (full.back() == L'\\' || full.back() == L'/')) {
     full.pop_back();
   }
   if (full.rfind(L"\\\\?\\", 0) == 0) {
@@ -274,7 +275,7 @@ std::optional<ProcessIdentity> ReadLockText(const std::string& text) {
 class RealFileSystem : public FileSystem {
  public:
   explicit RealFileSystem(const std::string& path) : path_(path), folder_(FullFolderPath(path)) {
-    const DWORD attributes = ::GetFileAttributesW(folder_.c_str());
+    const DWORD attributes = ::GetFileAttributesW((folder_ + L"\\").c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       throw WindowsFailure("open the folder", path, ::GetLastError());
     }
