@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -165,10 +167,8 @@ TEST(DeleteUser, AMissingUserFileIsCreatedEmptyAndNothingIsFound) {
   EXPECT_EQ(folder.Snapshot(), (Files{{kUserFile, ""}}));
 }
 
-mode_t PermissionBits(const TempFolder& folder, const std::string& name) {
-  struct stat st {};
-  EXPECT_EQ(::stat(folder.PathOf(name).c_str(), &st), 0) << name;
-  return st.st_mode & 07777;
+uint32_t PermissionBits(const TempFolder& folder, const std::string& name) {
+  return static_cast<uint32_t>(std::filesystem::status(folder.PathOf(name)).permissions()) & 07777;
 }
 
 class NoEditor : public Editor {
@@ -194,7 +194,7 @@ LoggedRun DeleteInProcess(const TempFolder& folder, FaultyFileSystem::Options op
 TEST(DeleteUser, KeepsThePermissionBitsWithAHardLinkOrACopy) {
   // With no umask a plain create would give 0666, so only a copied mode can give 0640.
   struct NoUmask {
-    mode_t saved = ::umask(0);
+    decltype(::umask(0)) saved = ::umask(0);
     ~NoUmask() { ::umask(saved); }
   } no_umask;
   for (bool refuse_links : {false, true}) {
@@ -202,7 +202,7 @@ TEST(DeleteUser, KeepsThePermissionBitsWithAHardLinkOrACopy) {
     TempFolder folder;
     const std::string before = Bytes(Roster(kThree)) + "partial";
     folder.Write(kUserFile, before);
-    ASSERT_EQ(::chmod(folder.PathOf(kUserFile).c_str(), 0640), 0);
+    std::filesystem::permissions(folder.PathOf(kUserFile), std::filesystem::perms(0640));
     FaultyFileSystem::Options options;
     options.refuse_links = refuse_links;
     LoggedRun run = DeleteInProcess(folder, options);
@@ -353,7 +353,7 @@ TEST(DeleteUser, RefusesWhenTheUserFileChangedWhileItWasCopied) {
       {"the same bytes under a new file", LinksTheFormerUserFile,
        [](const TempFolder& folder) {
          folder.Write("NEW.DAT", Bytes(Roster(kThree)));
-         ASSERT_EQ(::rename(folder.PathOf("NEW.DAT").c_str(), folder.PathOf(kUserFile).c_str()), 0);
+         std::filesystem::rename(folder.PathOf("NEW.DAT"), folder.PathOf(kUserFile));
        }},
       {"a player added", LinksTheFormerUserFile,
        [](const TempFolder& folder) {

@@ -19,6 +19,7 @@
 #include "data/records.h"
 #include "platform/editor.h"
 #include "support/run.h"
+#include "support/system_calls.h"
 #include "support/temp_folder.h"
 
 namespace kvmaint::testing {
@@ -413,15 +414,9 @@ class PrivateFolder {
     if (const char* value = std::getenv("TMPDIR")) {
       before_ = value;
     }
-    ::setenv("TMPDIR", folder.path().c_str(), 1);
+    testing::SetVariable("TMPDIR", folder.path());
   }
-  ~PrivateFolder() {
-    if (before_) {
-      ::setenv("TMPDIR", before_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  ~PrivateFolder() { testing::SetVariable("TMPDIR", before_); }
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
 

@@ -1,12 +1,10 @@
 // Files that are not what the tool expects, end to end: each gets a clear message or its
 // specified outcome, the exit status of the error rule, and no file changes that should not.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +13,7 @@
 #include "data/data_files.h"
 #include "data/records.h"
 #include "support/run.h"
+#include "support/system_calls.h"
 
 namespace kvmaint {
 namespace {
@@ -141,10 +140,8 @@ Prepare SymbolicLink(const std::string& name, const std::string& target) {
 // Grows the file, without writing its blocks, to hold `records` user records.
 Prepare Sparse(const std::string& name, int64_t records) {
   return [=](const TempFolder& folder) {
-    int fd = ::open(folder.PathOf(name).c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(records * 308)), 0);
-    ::close(fd);
+    std::ofstream(folder.PathOf(name), std::ios::binary | std::ios::app).close();
+    std::filesystem::resize_file(folder.PathOf(name), static_cast<uintmax_t>(records * 308));
   };
 }
 
@@ -428,7 +425,7 @@ TEST(HostileInput, DataFiles) {
 Prepare Fifo(const std::string& name) {
   return [=](const TempFolder& folder) {
     std::filesystem::remove(folder.PathOf(name));
-    ASSERT_EQ(::mkfifo(folder.PathOf(name).c_str(), 0644), 0);
+    ASSERT_TRUE(testing::MakeFifo(folder.PathOf(name)));
   };
 }
 

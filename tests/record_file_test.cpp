@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
 
 #include "data/data_files.h"
 #include "data/record_file.h"
@@ -61,12 +59,12 @@ TEST(RecordFile, WritePastTheEndGrowsTheFileWithZeroRecordsBetween) {
 TEST(RecordFile, MoreRecordsThanTheFormatCanNumberIsAFailure) {
   TempFolder folder;
   folder.Write("BIG", "");
-  ASSERT_EQ(::truncate(folder.PathOf("BIG").c_str(), 308 * 32768), 0);
+  std::filesystem::resize_file(folder.PathOf("BIG"), 308 * 32768);
   auto fs = MakeRealFileSystem(folder.path());
   RecordFile file(*fs, "BIG", kUserRecordLength);
   EXPECT_THROW(file.Count(), Failure);
   folder.Write("BIG", "");
-  ASSERT_EQ(::truncate(folder.PathOf("BIG").c_str(), 308 * 32767 + 307), 0);
+  std::filesystem::resize_file(folder.PathOf("BIG"), 308 * 32767 + 307);
   EXPECT_EQ(RecordFile(*fs, "BIG", kUserRecordLength).Count(), 32767);
 }
 
@@ -208,10 +206,10 @@ TEST(FindUserByName, LeavesTheLastRecordOrTheOldBufferWhenNothingMatches) {
 TEST(FileExists, IsTrueOnlyForARegularFileFollowingLinks) {
   TempFolder folder;
   folder.Write("PLAIN", "x");
-  ASSERT_EQ(::mkdir(folder.PathOf("DIR").c_str(), 0755), 0);
-  ASSERT_EQ(::symlink("PLAIN", folder.PathOf("LINK").c_str()), 0);
-  ASSERT_EQ(::symlink("MISSING", folder.PathOf("DANGLING").c_str()), 0);
-  ASSERT_EQ(::chmod(folder.PathOf("PLAIN").c_str(), 0444), 0);
+  std::filesystem::create_directory(folder.PathOf("DIR"));
+  std::filesystem::create_symlink("PLAIN", folder.PathOf("LINK"));
+  std::filesystem::create_symlink("MISSING", folder.PathOf("DANGLING"));
+  std::filesystem::permissions(folder.PathOf("PLAIN"), std::filesystem::perms(0444));
   auto fs = MakeRealFileSystem(folder.path());
   EXPECT_TRUE(FileExists(*fs, "PLAIN"));
   EXPECT_TRUE(FileExists(*fs, "LINK"));

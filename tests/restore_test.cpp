@@ -1,15 +1,11 @@
 // RESTORE exchanges the backup and the user file: it undoes the last deletion, and a second
 // RESTORE undoes the first.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,8 +15,10 @@
 #include "platform/editor.h"
 #include "platform/failure.h"
 #include "platform/file_names.h"
+#include "platform/local_time.h"
 #include "support/fake_console.h"
 #include "support/run.h"
+#include "support/system_calls.h"
 #include "support/temp_folder.h"
 
 namespace kvmaint {
@@ -58,30 +56,31 @@ void Put(const TempFolder& folder, const Files& files) {
   }
 }
 
-timespec Modified(const TempFolder& folder, const std::string& name) {
-  struct stat st {};
-  EXPECT_EQ(::stat(folder.PathOf(name).c_str(), &st), 0) << name;
-  return st.st_mtim;
+// The file time of a whole second since 1970.
+std::filesystem::file_time_type FileTime(std::time_t seconds) {
+  return std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(seconds)));
+}
+
+std::filesystem::file_time_type Modified(const TempFolder& folder, const std::string& name) {
+  return std::filesystem::last_write_time(folder.PathOf(name));
 }
 
 void SetModified(const TempFolder& folder, const std::string& name, std::time_t seconds) {
-  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, folder.PathOf(name).c_str(), times, 0), 0)
-      << std::strerror(errno);
+  std::filesystem::last_write_time(folder.PathOf(name), FileTime(seconds));
 }
 
 std::string LocalTime(std::time_t seconds) {
   std::tm local{};
   char text[32];
-  ::localtime_r(&seconds, &local);
+  ToLocalTime(seconds, local);
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
 }
 
-ino_t Inode(const TempFolder& folder, const std::string& name) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(folder.PathOf(name).c_str(), &st), 0) << name;
-  return st.st_ino;
+uint64_t Inode(const TempFolder& folder, const std::string& name) {
+  std::optional<FileInfo> info = MakeRealFileSystem(folder.path())->LinkStat(name);
+  EXPECT_TRUE(info.has_value()) << name;
+  return info ? info->inode : 0;
 }
 
 // A file's record count as RESTORE shows it, with the bytes of a partial last record if any;
@@ -140,8 +139,7 @@ TEST(Restore, UndoesTheDeletionAndASecondRestoreUndoesTheFirst) {
     EXPECT_EQ(declined.out, Banner() + shown + Lines({"", kAborted}));
     EXPECT_EQ(folder.Snapshot(), after_deletion);
     for (const auto& [name, time] : {std::pair{kBackupFile, backup_time}, {kUserFile, user_time}}) {
-      const timespec now = Modified(folder, name);
-      EXPECT_TRUE(now.tv_sec == time && now.tv_nsec == 0) << name;
+      EXPECT_TRUE(Modified(folder, name) == FileTime(time)) << name;
     }
   }
 
@@ -291,14 +289,13 @@ TEST(Restore, ShowsWhatChangesRecordByRecord) {
 using Prepare = void (*)(const TempFolder&);
 
 void Symlink(const std::string& target, const std::string& path) {
-  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << std::strerror(errno);
+  std::filesystem::create_symlink(target, path);
 }
 
 // One record past the format's limit, as a file with holes.
 void Oversized(const TempFolder& folder, const std::string& name) {
   folder.Write(name, "");
-  ASSERT_EQ(::truncate(folder.PathOf(name).c_str(), 32'768 * static_cast<off_t>(UserRecord::kSize)),
-            0);
+  std::filesystem::resize_file(folder.PathOf(name), 32'768 * uintmax_t{UserRecord::kSize});
 }
 
 TEST(Restore, RefusesWhatItCannotExchangeAndChangesNothing) {
@@ -360,9 +357,7 @@ TEST(Restore, TakesFilesAtTheFormatsLimit) {
   TempFolder folder;
   folder.Write(kUserFile, Players({"ANN LEE"}));
   folder.Write(kBackupFile, "");
-  ASSERT_EQ(::truncate(folder.PathOf(kBackupFile).c_str(),
-                       32'767 * static_cast<off_t>(UserRecord::kSize)),
-            0);
+  std::filesystem::resize_file(folder.PathOf(kBackupFile), 32'767 * uintmax_t{UserRecord::kSize});
   const RunResult result = RunBinary(folder.path(), {"restore"}, "Y");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("KARVELON.OLD: 32767 Records"), std::string::npos) << result.out;
@@ -372,18 +367,18 @@ TEST(Restore, TakesFilesAtTheFormatsLimit) {
 
 // As root, mode 444 stops nothing: the run drops to an ordinary user, who owns the files.
 TEST(Restore, AFileTheUserMayNotWriteIsAFailure) {
-  if (::geteuid() != 0) {
+  if (!testing::RunsAsRoot()) {
     GTEST_SKIP() << "needs root, to run the tool as another user";
   }
   for (const std::string& read_only : {kBackupFile, kUserFile}) {
     SCOPED_TRACE(read_only);
     TempFolder folder;
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0777));
     Put(folder, {{kBackupFile, kFour}, {kUserFile, Players({"ANN LEE"})}});
     for (const std::string& name : {kBackupFile, kUserFile}) {
-      ASSERT_EQ(::chown(folder.PathOf(name).c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+      ASSERT_TRUE(testing::ChangeOwner(folder.PathOf(name), kUnprivilegedUser));
     }
-    ASSERT_EQ(::chmod(folder.PathOf(read_only).c_str(), 0444), 0);
+    std::filesystem::permissions(folder.PathOf(read_only), std::filesystem::perms(0444));
     if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
       GTEST_SKIP() << why;
     }
@@ -453,8 +448,8 @@ TEST(Restore, ExchangesTheFilesInEachWayTheFileSystemAllows) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     Put(folder, {{kBackupFile, kFour}, {kUserFile, one}});
-    const ino_t user_file = Inode(folder, kUserFile);
-    const ino_t backup = Inode(folder, kBackupFile);
+    const uint64_t user_file = Inode(folder, kUserFile);
+    const uint64_t backup = Inode(folder, kBackupFile);
     bool temporary_seen = false;
     FaultyFileSystem::Options options;
     options.refuse_exchange = c.refuse_exchange;
@@ -543,9 +538,9 @@ TEST(Restore, RefusesWhenAFileChangedWhileTheQuestionWaited) {
       }
       if (c.replaced) {
         folder.Write("NEW", files.at(c.name));
-        ASSERT_EQ(::rename(folder.PathOf("NEW").c_str(), folder.PathOf(c.name).c_str()), 0);
+        std::filesystem::rename(folder.PathOf("NEW"), folder.PathOf(c.name));
       } else {
-        ASSERT_EQ(::truncate(folder.PathOf(c.name).c_str(), static_cast<off_t>(grown)), 0);
+        std::filesystem::resize_file(folder.PathOf(c.name), static_cast<uintmax_t>(grown));
       }
     };
     const RunResult result = RunInProcess(folder, {"restore"}, "y", options);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "data/data_files.h"
 #include "support/run.h"
@@ -204,17 +205,16 @@ TEST(ExportUser, ReplacesASymbolicLinkInsteadOfWritingThroughItAndKeepsPermissio
   TempFolder folder;
   folder.Write(kUserFile, Bytes(std::vector<UserRecord>{Fixture()}));
   folder.Write("precious", "do not touch");
-  ASSERT_EQ(::symlink("precious", folder.PathOf("EXPORT.TXT").c_str()), 0);
+  namespace files = std::filesystem;
+  files::create_symlink("precious", folder.PathOf("EXPORT.TXT"));
   RunBinary(folder.path(), {"export", "john smith"});
   EXPECT_EQ(folder.Read("precious"), "do not touch");
-  struct stat st;
-  ASSERT_EQ(::lstat(folder.PathOf("EXPORT.TXT").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(files::symlink_status(folder.PathOf("EXPORT.TXT")).type(), files::file_type::regular);
 
-  ASSERT_EQ(::chmod(folder.PathOf("EXPORT.TXT").c_str(), 0604), 0);
+  files::permissions(folder.PathOf("EXPORT.TXT"), files::perms(0604));
   RunBinary(folder.path(), {"export", "john smith"});
-  ASSERT_EQ(::stat(folder.PathOf("EXPORT.TXT").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_EQ(files::status(folder.PathOf("EXPORT.TXT")).permissions() & files::perms::all,
+            files::perms(0604));
   EXPECT_FALSE(folder.Has("EXPORT.~TX"));
 }
 
@@ -427,19 +427,15 @@ TEST(ImportUser, RefusesPagesThatWouldLoseData) {
     const std::string users = Bytes(std::vector<UserRecord>{MakeUser("MARY"), MakeUser("OTHER")});
     folder.Write(kUserFile, users);
     folder.Write("EXPORT.TXT", c.page);
-    struct stat before;
-    ASSERT_EQ(::stat(folder.PathOf(kUserFile).c_str(), &before), 0);
-    ASSERT_EQ(::usleep(20000), 0);
+    const auto before = std::filesystem::last_write_time(folder.PathOf(kUserFile));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     auto result = RunBinary(folder.path(), {"import"}, c.keys);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(
         result.out.substr(result.out.size() - std::min(result.out.size(), c.expected_tail.size())),
         c.expected_tail);
     EXPECT_EQ(folder.Read(kUserFile), users);
-    struct stat after;
-    ASSERT_EQ(::stat(folder.PathOf(kUserFile).c_str(), &after), 0);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_TRUE(std::filesystem::last_write_time(folder.PathOf(kUserFile)) == before);
   }
 }
 

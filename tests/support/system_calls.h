@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "support/run.h"
+
+namespace kvmaint::testing {
+
+// Sets this process's environment variable `name` to `value`, or removes it (nullopt).
+void SetVariable(const std::string& name, const std::optional<std::string>& value);
+
+// Whether this process runs as the superuser (root); never on Windows.
+bool RunsAsRoot();
+
+// Gives the entry `path` this owner and group; false where it cannot (or the system has none).
+bool ChangeOwner(const std::string& path, UserId user);
+
+// Makes a named pipe (a FIFO) at `path`; false where the system has no such entries in a folder.
+bool MakeFifo(const std::string& path);
+
+}  // namespace kvmaint::testing
