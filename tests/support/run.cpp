@@ -11,6 +11,16 @@
 
 namespace kvmaint::testing {
 
+bool RealFileSystemExchanges() {
+  static const bool exchanges = [] {
+    TempFolder folder;
+    folder.Write("A", "a");
+    folder.Write("B", "b");
+    return MakeRealFileSystem(folder.path())->Exchange("A", "B");
+  }();
+  return exchanges;
+}
+
 namespace {
 
 class NoEditor : public Editor {

@@ -34,6 +34,10 @@ RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>&
                        const std::string& keys = {}, FaultyFileSystem::Options options = {},
                        int* operations = nullptr, Editor* editor = nullptr);
 
+// Whether the real file system exchanges two names in one step (FileSystem::Exchange), as
+// Linux does and Windows does not: a case of that step has nothing to test where it cannot.
+bool RealFileSystemExchanges();
+
 // Runs the real binary in the folder with `input` on standard input (a pipe); as the user and
 // group `user` when given (the test must run as root for that, and ask WhyUserCannotRunIn
 // first). A process that has itself become another user runs the same copy as `user` would.

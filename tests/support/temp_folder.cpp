@@ -46,7 +46,12 @@ std::map<std::string, std::string> TempFolder::Snapshot() const {
     if (entry.is_symlink()) {
       files[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
     } else if (entry.is_regular_file()) {
-      files[name] = Read(name);
+      try {
+        files[name] = Read(name);
+      } catch (const std::runtime_error&) {
+        // Held open without sharing, as Windows lets a process hold a file.
+        files[name] = "<cannot be read>";
+      }
     } else {
       files[name] = "<folder>";
     }

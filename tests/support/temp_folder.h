@@ -20,7 +20,8 @@ class TempFolder {
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
   bool Has(const std::string& name) const;
-  // Every regular file and link of the folder with its bytes (a link as "-> target").
+  // Every regular file and link of the folder with its bytes (a link as "-> target", a file
+  // that cannot be opened as "<cannot be read>").
   std::map<std::string, std::string> Snapshot() const;
 
  private:

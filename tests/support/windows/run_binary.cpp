@@ -11,18 +11,32 @@ namespace kvmaint::testing {
 
 namespace {
 
+std::wstring Decoded(const std::string& text, UINT code_page, DWORD flags) {
+  const int length = ::MultiByteToWideChar(code_page, flags, text.data(),
+                                           static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) {
+    return {};
+  }
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  ::MultiByteToWideChar(code_page, flags, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+  return wide;
+}
+
+// A text of the tests as UTF-16: UTF-8, or else bytes of code page 437, which a test types as
+// a terminal of the DOS character set sends them (each byte one character, and back to the same
+// byte when the tool reads its command line in that code page).
 std::wstring Wide(const std::string& text) {
   if (text.empty()) {
     return {};
   }
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                           static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) {
-    throw std::runtime_error("not UTF-8: " + text);
+  std::wstring wide = Decoded(text, CP_UTF8, MB_ERR_INVALID_CHARS);
+  if (wide.empty()) {
+    wide = Decoded(text, 437, 0);
   }
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                        wide.data(), length);
+  if (wide.empty()) {
+    throw std::runtime_error("cannot pass on as UTF-16: " + text);
+  }
   return wide;
 }
 
