@@ -446,6 +446,9 @@ TEST(Restore, ExchangesTheFilesInEachWayTheFileSystemAllows) {
   const std::string one = Players({"ANN LEE"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!c.refuse_exchange && !testing::RealFileSystemExchanges()) {
+      continue;  // the system takes the next way at once, which the next case tests
+    }
     TempFolder folder;
     Put(folder, {{kBackupFile, kFour}, {kUserFile, one}});
     const uint64_t user_file = Inode(folder, kUserFile);
