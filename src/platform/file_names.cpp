@@ -88,7 +88,7 @@ class CaseFoldingFileSystem : public FileSystem {
 
   std::string StoredName(const std::string& name) override {
     if (inner_->LinkStat(name)) {
-      return name;
+      return inner_->StoredName(name);  // on Windows, found in any case
     }
     // A lower-case name (a sibling of a lower-case file) still prefers the tool's own name.
     const std::string upper = UpperCaseName(name);

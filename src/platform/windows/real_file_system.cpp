@@ -527,6 +527,22 @@ class RealFileSystem : public FileSystem {
     return names;
   }
 
+  // Windows finds a name in any case: the folder's own spelling of the entry, as it lists it;
+  // the name itself where there is no entry (or it holds a wildcard, which finds no one entry).
+  std::string StoredName(const std::string& name) override {
+    if (name.find_first_of("*?") != std::string::npos) {
+      return name;
+    }
+    WIN32_FIND_DATAW entry;
+    HANDLE search = ::FindFirstFileExW(PathOf(name).c_str(), FindExInfoBasic, &entry,
+                                       FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+      return name;
+    }
+    ::FindClose(search);
+    return NarrowName(entry.cFileName);
+  }
+
   std::unique_ptr<FileSystem> OpenFolder(const std::string& path) override {
     return std::make_unique<RealFileSystem>(path);
   }

@@ -167,7 +167,8 @@ class FileSystem {
   // nullptr where no watch can be kept: a process holds the file open for writing already, or
   // the system cannot tell (another owner, a file system without leases).
   virtual std::unique_ptr<WriterWatch> WatchForWriters(const std::string& name) = 0;
-  // The name under which the entry `name` is actually stored (see CaseFoldingFileSystem).
+  // The name under which the entry `name` is actually stored (see CaseFoldingFileSystem); for a
+  // file system that finds names without regard to case, the one the folder lists.
   virtual std::string StoredName(const std::string& name) { return name; }
   // Has the entry `name` removed if a signal ends the process, or (an empty name) no longer.
   // Best effort, for the folder's lock file; nothing where the file system cannot.
