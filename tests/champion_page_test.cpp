@@ -459,7 +459,10 @@ TEST(ChampionPage, ImportOfAnIncompletePageWritesNothing) {
 }
 
 TEST(ChampionPage, AnswerNChangesNothing) {
-  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  // A whole second, which every system stores as it is given (Windows' C library sets whole
+  // seconds only).
+  const std::filesystem::file_time_type long_ago = std::chrono::floor<std::chrono::seconds>(
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
   const struct {
     const char* what;
     std::optional<std::string> stored;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -407,21 +408,28 @@ class TypingEditor : public Editor {
   PageChange change_;
 };
 
-// Sets TMPDIR, where EDIT makes its private page, for the life of the object.
+// Points the system's folder for temporary files, where EDIT makes its private page, to the
+// folder for the life of the object: TMPDIR on POSIX systems, TMP on Windows.
 class PrivateFolder {
  public:
   explicit PrivateFolder(const TempFolder& folder) {
-    if (const char* value = std::getenv("TMPDIR")) {
-      before_ = value;
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      before_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      testing::SetVariable(name, folder.path());
     }
-    testing::SetVariable("TMPDIR", folder.path());
   }
-  ~PrivateFolder() { testing::SetVariable("TMPDIR", before_); }
+  ~PrivateFolder() {
+    for (size_t i = 0; i < kNames.size(); ++i) {
+      testing::SetVariable(kNames[i], before_[i]);
+    }
+  }
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
 
  private:
-  std::optional<std::string> before_;
+  static constexpr std::array<const char*, 2> kNames = {"TMPDIR", "TMP"};
+  std::vector<std::optional<std::string>> before_;
 };
 
 // The command run in process; EDIT with its editor and its private page in `private_folder`.

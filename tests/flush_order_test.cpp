@@ -163,6 +163,16 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
+    const bool switches = c.arguments.front() == "delete" || c.arguments.front() == "restore";
+    if (c.arguments.front() == "restore" && !c.refuse_exchange &&
+        !testing::RealFileSystemExchanges()) {
+      continue;  // the system takes the next way at once, which the next case tests
+    }
+    std::vector<std::string> order = c.order;
+    if (switches && !testing::RealFileSystemWatchesWriters()) {
+      // Nothing watched the former user file up to the switch: it is read once more after.
+      order.insert(order.end(), {"open KARVELON.OLD", "close KARVELON.OLD"});
+    }
     TempFolder folder;
     folder.Write("KARVELON.DAT", ThreePlayers());
     folder.Write("KARVELON.$$$", Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("BOB", 5)}));
@@ -179,7 +189,7 @@ TEST(FlushOrder, EveryWriteIsFlushedBeforeItsFileIsClosedOrPutInPlace) {
     const std::string keys = c.arguments.front() == "export" ? "" : "y";
     const RunResult run = RunInProcess(folder, c.arguments, keys, options);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(OrderOf(run), c.order);
+    EXPECT_EQ(OrderOf(run), order);
   }
 }
 

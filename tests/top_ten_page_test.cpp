@@ -371,7 +371,10 @@ TEST(TopTenPage, ImportOfAnIncompletePageWritesNothing) {
 }
 
 TEST(TopTenPage, AnswerNChangesNothing) {
-  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+  // A whole second, which every system stores as it is given (Windows' C library sets whole
+  // seconds only).
+  const std::filesystem::file_time_type long_ago = std::chrono::floor<std::chrono::seconds>(
+      std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
   std::vector<RankTexts> out_of_range = Texts(kTen);
   out_of_range[4].score = "1E300";
   const struct {

@@ -21,6 +21,15 @@ bool RealFileSystemExchanges() {
   return exchanges;
 }
 
+bool RealFileSystemWatchesWriters() {
+  static const bool watches = [] {
+    TempFolder folder;
+    folder.Write("A", "a");
+    return MakeRealFileSystem(folder.path())->WatchForWriters("A") != nullptr;
+  }();
+  return watches;
+}
+
 namespace {
 
 class NoEditor : public Editor {

@@ -38,6 +38,11 @@ RunResult RunInProcess(const TempFolder& folder, const std::vector<std::string>&
 // Linux does and Windows does not: a case of that step has nothing to test where it cannot.
 bool RealFileSystemExchanges();
 
+// Whether the real file system can watch a file for writers (FileSystem::WatchForWriters), as
+// Linux's leases do and Windows cannot: without a watch, a switch of files reads the former
+// file once more after it.
+bool RealFileSystemWatchesWriters();
+
 // Runs the real binary in the folder with `input` on standard input (a pipe); as the user and
 // group `user` when given (the test must run as root for that, and ask WhyUserCannotRunIn
 // first). A process that has itself become another user runs the same copy as `user` would.
