@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# The same answers on every Linux target: one scenario (LIST into a pipe, EXPORT of a player,
-# IMPORT answered Y, DELETE answered Y, CHECK) run on the same game folder by the native build
-# and by each cross build under qemu-user; every build must leave the same files and write the
-# same bytes to the console as the native one. Run after the builds (.ci/run builds them).
-# The Windows build (preset windows) runs under Wine; its standard output is binary, so its
-# console bytes compare as they are.
-# Usage: same-answers.sh [PRESET...] (default: every Linux cross preset)
+# The same answers on every target: one scenario (LIST into a pipe, EXPORT of a player, IMPORT
+# answered Y, DELETE answered Y, CHECK) run on the same game folder by the native build, by each
+# Linux cross build under qemu-user and by the Windows build under Wine; every build must leave
+# the same files and write the same bytes to the console as the native one (Windows' standard
+# output is binary, so its CR LF compare as they are). Run after the builds (.ci/run builds them).
+# Usage: same-answers.sh [PRESET...] (default: every cross preset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +15,7 @@ declare -A emulator=(
   [windows]="$PWD/cmake/toolchains/wine-run.sh $PWD/build-windows/wine"
 )
 presets=("$@")
-[[ ${#presets[@]} -gt 0 ]] || presets=(linux-arm64 linux-armhf linux-s390x)
+[[ ${#presets[@]} -gt 0 ]] || presets=(linux-arm64 linux-armhf linux-s390x windows)
 
 sample=$PWD/build/demo
 [[ -f $sample/KARVELON.DAT ]] || { echo "same-answers: no sample folder in build/demo" >&2; exit 1; }
