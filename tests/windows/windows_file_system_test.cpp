@@ -342,8 +342,12 @@ TEST(WindowsFolderLock, ASecondProcessHoldingTheLockIsNamedAndKeepsThisRunOut) {
   EXPECT_FALSE(busy.by_lock_file) << "the folder's own lock, told as on every system";
   ASSERT_TRUE(busy.holder);
   EXPECT_EQ(busy.holder->pid, other.pid());
-  // Its arguments too, where the system gives another process's command line.
-  EXPECT_EQ(busy.holder->command.rfind("file_holder.exe", 0), 0u) << busy.holder->command;
+  // The program without its folder and its arguments, blanks between them, cut at 60.
+  std::string command = "file_holder.exe lock " + Narrow(folder.path());
+  if (command.size() > 60) {
+    command = command.substr(0, 57) + "...";
+  }
+  EXPECT_EQ(busy.holder->command, command);
   ASSERT_TRUE(busy.holder->started);
   EXPECT_GT(*busy.holder->started, 1600000000);
   EXPECT_TRUE(busy.holder->host.empty());

@@ -21,6 +21,7 @@ using testing::Narrow;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::ScratchFolder;
+using testing::Wide;
 
 using Files = std::map<std::wstring, std::string>;
 
@@ -124,6 +125,92 @@ TEST(WindowsRuns, ARunBesideAnotherHoldingTheFolderIsRefusedAndCheckNamesIt) {
   other.Release();
   const RunResult after = RunBinary(Narrow(folder.path()), kDeleteJohn, "Y");
   EXPECT_EQ(after.status, 0) << after.out << after.err;
+}
+
+// A run of the tool that waits at its question, its keys to come through a pipe, until the test
+// lets it go.
+class WaitingRun {
+ public:
+  WaitingRun(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
+    std::wstring command = L"\"" + Wide(KVMAINT_BINARY) + L"\"";
+    for (const std::string& argument : arguments) {
+      command += L" " + Wide(argument);
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE keys = nullptr;
+    EXPECT_TRUE(::CreatePipe(&keys, &input_, &inherited, 0));
+    ::SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nowhere = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = keys;
+    startup.hStdOutput = nowhere;
+    startup.hStdError = nowhere;
+    EXPECT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 folder.path().c_str(), &startup, &process_))
+        << ::GetLastError();
+    ::CloseHandle(keys);
+    ::CloseHandle(nowhere);
+  }
+  ~WaitingRun() { Answer(""); }
+  WaitingRun(const WaitingRun&) = delete;
+  WaitingRun& operator=(const WaitingRun&) = delete;
+
+  // Its keys, then the end of its input; returns its exit status.
+  DWORD Answer(const std::string& keys) {
+    DWORD status = 0;
+    if (input_ != nullptr) {
+      DWORD written = 0;
+      ::WriteFile(input_, keys.data(), static_cast<DWORD>(keys.size()), &written, nullptr);
+      ::CloseHandle(input_);
+      input_ = nullptr;
+    }
+    if (process_.hProcess != nullptr) {
+      ::WaitForSingleObject(process_.hProcess, INFINITE);
+      ::GetExitCodeProcess(process_.hProcess, &status);
+      ::CloseHandle(process_.hProcess);
+      ::CloseHandle(process_.hThread);
+      process_.hProcess = nullptr;
+    }
+    return status;
+  }
+
+ private:
+  HANDLE input_ = nullptr;
+  PROCESS_INFORMATION process_{};
+};
+
+// Waits until the folder's lock is taken, which a run does before its question; false if it has
+// not been after a long while (the run failed to start).
+bool LockTaken(const ScratchFolder& folder) {
+  for (int look = 0; look < 3000; ++look) {
+    for (const std::wstring& name : folder.Names()) {
+      if (name.find(L".~LK") != std::wstring::npos) {
+        return true;
+      }
+    }
+    ::Sleep(10);
+  }
+  return false;
+}
+
+TEST(WindowsRuns, ARunAtItsQuestionIsNamedByItsCommandLineAndLeavesNothing) {
+  ScratchFolder folder;
+  CopyDemo(folder);
+  const Files before = Snapshot(folder);
+  const std::vector<std::string> words = {"delete", "JOHN", "SMITH"};
+  WaitingRun waiting(folder, words);
+  ASSERT_TRUE(LockTaken(folder));
+  const RunResult refused = RunBinary(Narrow(folder.path()), {"delete", "MARY", "SMITH"}, "Y");
+  EXPECT_EQ(refused.status, 1);
+  const std::string named = "(" + testing::HolderCommand(words) + "), Started ";
+  EXPECT_TRUE(Has(refused.out, named)) << refused.out << "\n" << named;
+  const RunResult check = RunBinary(Narrow(folder.path()), {"check"});
+  EXPECT_TRUE(Has(check.out, named)) << check.out;
+  EXPECT_EQ(waiting.Answer("N"), 0u);
+  EXPECT_EQ(Snapshot(folder), before) << "no lock file once it has ended";
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
 #include <winternl.h>
 
+#include <optional>
 #include <vector>
 
 #include "windows_files.h"
@@ -64,62 +66,116 @@ std::optional<int64_t> StartOf(HANDLE process) {
   return UnixSeconds((static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime);
 }
 
-// The command line as the process was started with it, or failing that the program's path.
-std::wstring RawCommandLine(HANDLE process) {
+QueryInformationProcess NtQuery() {
   static const auto query = reinterpret_cast<QueryInformationProcess>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
-  if (query != nullptr) {
-    std::vector<char> buffer(4096);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      ULONG needed = 0;
-      const LONG status = query(process, kProcessCommandLineInformation, buffer.data(),
-                                static_cast<ULONG>(buffer.size()), &needed);
-      if (status >= 0) {
-        const auto* line = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
-        if (line->Buffer != nullptr && line->Length > 0) {
-          return std::wstring(line->Buffer, line->Length / sizeof(wchar_t));
-        }
-        break;
+  return query;
+}
+
+// The command line as the system gives it (Windows 8.1 and later).
+std::optional<std::wstring> GivenCommandLine(HANDLE process) {
+  const QueryInformationProcess query = NtQuery();
+  std::vector<char> buffer(4096);
+  for (int attempt = 0; query != nullptr && attempt < 3; ++attempt) {
+    ULONG needed = 0;
+    const LONG status = query(process, kProcessCommandLineInformation, buffer.data(),
+                              static_cast<ULONG>(buffer.size()), &needed);
+    if (status >= 0) {
+      const auto* line = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+      if (line->Buffer == nullptr || line->Length == 0) {
+        return std::nullopt;
       }
-      if (needed <= buffer.size()) {
-        break;
-      }
-      buffer.resize(needed);
+      return std::wstring(line->Buffer, line->Length / sizeof(wchar_t));
     }
+    if (needed <= buffer.size()) {
+      break;
+    }
+    buffer.resize(needed);
+  }
+  return std::nullopt;
+}
+
+// The command line as the process keeps it in its own memory, where the system gives no other
+// way (earlier Windows, Wine): its process block names its parameters, which hold the line.
+std::optional<std::wstring> KeptCommandLine(DWORD pid) {
+  const QueryInformationProcess query = NtQuery();
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (query == nullptr || process == nullptr) {
+    if (process != nullptr) {
+      ::CloseHandle(process);
+    }
+    return std::nullopt;
+  }
+  std::optional<std::wstring> line;
+  PROCESS_BASIC_INFORMATION basic{};
+  ULONG length = 0;
+  PEB block{};
+  RTL_USER_PROCESS_PARAMETERS parameters{};
+  constexpr USHORT kLongestLine = 32767 * sizeof(wchar_t);
+  if (query(process, ProcessBasicInformation, &basic, sizeof basic, &length) >= 0 &&
+      basic.PebBaseAddress != nullptr &&
+      ::ReadProcessMemory(process, basic.PebBaseAddress, &block, sizeof block, nullptr) &&
+      block.ProcessParameters != nullptr &&
+      ::ReadProcessMemory(process, block.ProcessParameters, &parameters, sizeof parameters,
+                          nullptr) &&
+      parameters.CommandLine.Buffer != nullptr && parameters.CommandLine.Length > 0 &&
+      parameters.CommandLine.Length <= kLongestLine) {
+    std::wstring text(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+    if (::ReadProcessMemory(process, parameters.CommandLine.Buffer, text.data(),
+                            text.size() * sizeof(wchar_t), nullptr)) {
+      line = std::move(text);
+    }
+  }
+  ::CloseHandle(process);
+  return line;
+}
+
+// The words of a command line, as the program's start-up code splits them.
+std::vector<std::wstring> Words(const std::wstring& line) {
+  std::vector<std::wstring> words;
+  int count = 0;
+  wchar_t** split = ::CommandLineToArgvW(line.c_str(), &count);
+  if (split == nullptr) {
+    return {line};
+  }
+  for (int i = 0; i < count; ++i) {
+    words.emplace_back(split[i]);
+  }
+  ::LocalFree(split);
+  return words;
+}
+
+// The words the process was started with, or failing that its program's path alone.
+std::vector<std::wstring> CommandWords(HANDLE process, DWORD pid) {
+  std::optional<std::wstring> line = GivenCommandLine(process);
+  if (!line) {
+    line = KeptCommandLine(pid);
+  }
+  // An empty line would be split as this process's own.
+  if (line && line->find_first_not_of(L" \t") != std::wstring::npos) {
+    return Words(*line);
   }
   std::wstring path(32768, L'\0');
   DWORD length = static_cast<DWORD>(path.size());
   if (::QueryFullProcessImageNameW(process, 0, path.data(), &length)) {
     path.resize(length);
-    return path;
+    return {path};
   }
   return {};
 }
 
-// The program without its folder, then the arguments as they were typed.
-std::string ShownCommand(const std::wstring& line) {
-  if (line.empty()) {
+// The program without its folder, then the arguments, blanks between them, as on Linux.
+std::string ShownCommand(std::vector<std::wstring> words) {
+  if (words.empty()) {
     return {};
   }
-  size_t first_end;
-  size_t rest;
-  if (!line.empty() && line[0] == L'"') {
-    first_end = line.find(L'"', 1);
-    rest = first_end == std::wstring::npos ? line.size() : first_end + 1;
-    first_end = first_end == std::wstring::npos ? line.size() : first_end;
-  } else {
-    first_end = line.find_first_of(L" \t");
-    first_end = first_end == std::wstring::npos ? line.size() : first_end;
-    rest = first_end;
-  }
-  const size_t begin = line[0] == L'"' ? 1 : 0;
-  std::wstring program = line.substr(begin, first_end - begin);
-  const size_t folder = program.find_last_of(L"\\/");
-  if (folder != std::wstring::npos) {
-    program.erase(0, folder + 1);
+  words[0].erase(0, words[0].find_last_of(L"\\/") + 1);
+  std::wstring line;
+  for (const std::wstring& word : words) {
+    line += (line.empty() ? L"" : L" ") + word;
   }
   std::string command;
-  for (char c : NarrowName(program + line.substr(rest))) {
+  for (char c : NarrowName(line)) {
     // The line goes to the operator's console: nothing in it may act on the console.
     const auto u = static_cast<unsigned char>(c);
     command += u < 0x20 || u == 0x7F ? '?' : c;
@@ -171,7 +227,7 @@ std::optional<LockHolder> RunningProcess(int64_t pid, int64_t started) {
   if (start && *start != started) {
     return std::nullopt;
   }
-  holder.command = ShownCommand(RawCommandLine(process.get()));
+  holder.command = ShownCommand(CommandWords(process.get(), static_cast<DWORD>(pid)));
   holder.started = start;
   return holder;
 }
@@ -189,7 +245,7 @@ std::string ShownCommandLine(int64_t pid) {
   if (process.get() == nullptr) {
     return {};
   }
-  return ShownCommand(RawCommandLine(process.get()));
+  return ShownCommand(CommandWords(process.get(), static_cast<DWORD>(pid)));
 }
 
 }  // namespace kvmaint
