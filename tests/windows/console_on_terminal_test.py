@@ -101,7 +101,10 @@ def main():
     # The runs start in a folder of their own: the paths given are made absolute first.
     words = [os.path.abspath(word) if os.path.exists(word) else word for word in sys.argv[1:]]
     editor, command = words[0], words[1:]
-    players = record(b"MARY JONES") + record(b"JOS\x90")
+    # 0x90 is É; ESC, 0x01 and 0x7F are the glyphs ←, ☺ and ⌂ on the DOS screen.
+    stored = b"JOS\x90 \x1b\x01\x7f"
+    glyphs = "JOSÉ ←☺⌂"
+    players = record(b"MARY JONES") + record(stored)
     with tempfile.TemporaryDirectory(prefix="kvmaint-console-") as folder:
         data = os.path.join(folder, "KARVELON.DAT")
         with open(data, "wb") as f:
@@ -109,7 +112,7 @@ def main():
         before = sorted(os.listdir(folder))
 
         # Ctrl+C at the question: the run ends, nothing changed, nothing left in the folder.
-        run = Run(command + ["delete", "JOSÉ"], folder)
+        run = Run(command + ["delete", glyphs], folder)
         asked = run.read_until(QUESTION)
         check(asked, "the question is asked on the console", run)
         if asked:
@@ -121,9 +124,9 @@ def main():
         check(sorted(os.listdir(folder)) == before,
               "Ctrl+C leaves no file in the folder: %s" % sorted(os.listdir(folder)), run)
 
-        # A typed É finds the stored 0x90, which the console shows as É; keys that do not
-        # answer are ignored, and y answers without ENTER.
-        run = Run(command + ["delete", "jos\u00c9"], folder)
+        # Typed glyphs find the stored bytes, which the console shows as those glyphs; keys
+        # that do not answer are ignored, and y answers without ENTER.
+        run = Run(command + ["delete", "jos\u00c9 \u2190\u263a\u2302"], folder)
         asked = run.read_until(QUESTION)
         check(asked, "the question is asked on the console", run)
         if asked:
@@ -131,10 +134,14 @@ def main():
             run.type(b"y")
         status = run.end()
         check(status == 0, "the delete ends with status 0 (%d)" % status, run)
-        check("JOSÉ".encode() in run.output, "the stored 0x90 is shown as its glyph É", run)
-        check(b"\x90" not in run.output, "no code page byte reaches the terminal", run)
+        check(("Found " + glyphs).encode() in run.output,
+              "the stored bytes are shown as their glyphs", run)
+        # Read as the terminal reads it: a lone code page byte would be no UTF-8 (U+FFFD).
+        text = run.output.decode("utf-8", "replace")
+        for character in ("\ufffd", "\x01", "\x7f"):
+            check(character not in text, "%r does not reach the terminal" % character, run)
         with open(data, "rb") as f:
-            check(b"JOS\x90" not in f.read(), "y deleted the player", run)
+            check(stored not in f.read(), "y deleted the player", run)
 
     # LIST pauses after each screen page of 18 players: SPACE goes on, ESC ends the listing.
     with tempfile.TemporaryDirectory(prefix="kvmaint-console-") as folder:
