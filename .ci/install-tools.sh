@@ -34,12 +34,13 @@ want arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 want s390x-linux-gnu-g++ g++-s390x-linux-gnu
 want qemu-s390x qemu-user
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing="$missing googletest"
-# The Windows build: mingw-w64's -posix compiler (std::thread), Wine to run its tests, zip's
-# unzip to look into its package.
+# The Windows build: mingw-w64's -posix compiler (std::thread), Wine to run its tests,
+# unzip to look into its package, mingw-w64's objdump to see the DLLs the program needs.
 want x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 [ -x /usr/lib/wine/wine64 ] || missing="$missing wine64"
 want flock util-linux
 want unzip unzip
+want x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64
 
 if [ -n "$missing" ]; then
   echo "== installing:$missing"

@@ -2,7 +2,8 @@
 # The Windows build: kvmaint.exe cross-built with mingw-w64, its suite run once under Wine (the
 # windows preset's workflow). Every test of the native suite (the default preset's build, which
 # CI makes first) must be registered there unless tests/posix-only.txt leaves it out: by its
-# file, its name or a pattern of it. Then the ZIP package is made and its contents checked.
+# file, its name or a pattern of it. The program must need no DLL but Windows' own; then the ZIP
+# package is made and its contents checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,6 +54,17 @@ done < <(LC_ALL=C comm -23 <(echo "$native") <(echo "$windows"))
 total=$(echo "$windows" | grep -c .)
 skipped=$(grep -c '\*\*\*Skipped' "$log" || true)
 echo "windows: $total tests, $skipped skipped; $missing of the native suite's left out by tests/posix-only.txt"
+
+echo "== kvmaint.exe needs no DLL that Windows does not bring"
+# Windows' own DLLs, which every Windows has in its system folder; anything else (libstdc++,
+# libgcc, libwinpthread) would have to lie beside the program.
+system_dlls="advapi32.dll kernel32.dll msvcrt.dll ntdll.dll rstrtmgr.dll shell32.dll user32.dll"
+while read -r dll; do
+  if [[ " $system_dlls " != *" ${dll,,} "* ]]; then
+    echo "windows: kvmaint.exe needs $dll, which Windows does not bring"
+    failed=1
+  fi
+done < <(x86_64-w64-mingw32-objdump -p build-windows/kvmaint.exe | sed -n 's/^\tDLL Name: //p')
 
 echo "== the Windows ZIP package"
 (cd build-windows && cpack >/dev/null)
