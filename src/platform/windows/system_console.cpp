@@ -110,28 +110,6 @@ int WriteAllWide(HANDLE handle, std::wstring_view text) {
   return 0;
 }
 
-// How much of the text ends in whole UTF-8 characters: a character cut at the end waits for
-// the rest, which the next write brings.
-size_t WholeCharacters(std::string_view text) {
-  const size_t size = text.size();
-  for (size_t back = 1; back <= 3 && back <= size; ++back) {
-    const auto byte = static_cast<unsigned char>(text[size - back]);
-    if ((byte & 0xC0) == 0x80) {
-      continue;  // a continuation byte: its lead is further back
-    }
-    size_t needed = 1;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      needed = 2;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      needed = 3;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      needed = 4;
-    }
-    return needed > back ? size - back : size;
-  }
-  return size;
-}
-
 // Standard input as bytes, for a pipe or a file: one byte at a time, as the key waits take it.
 class HandleSource : public ByteSource {
  public:

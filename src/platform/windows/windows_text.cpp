@@ -111,4 +111,24 @@ std::string Utf8Text(std::wstring_view wide) {
   return text;
 }
 
+size_t WholeCharacters(std::string_view text) {
+  const size_t size = text.size();
+  for (size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto byte = static_cast<unsigned char>(text[size - back]);
+    if ((byte & 0xC0) == 0x80) {
+      continue;  // a continuation byte: its lead is further back
+    }
+    size_t needed = 1;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      needed = 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      needed = 3;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      needed = 4;
+    }
+    return needed > back ? size - back : size;
+  }
+  return size;
+}
+
 }  // namespace kvmaint

@@ -12,4 +12,8 @@ std::wstring WideText(std::string_view utf8);
 // UTF-16 from the system to UTF-8. An unpaired surrogate becomes U+FFFD.
 std::string Utf8Text(std::wstring_view wide);
 
+// How much of the text ends in whole UTF-8 characters: the length without a character cut at
+// its end, whose rest is still to come.
+size_t WholeCharacters(std::string_view text);
+
 }  // namespace kvmaint
