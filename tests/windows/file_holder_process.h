@@ -11,6 +11,13 @@
 
 namespace kvmaint::testing {
 
+// Whether the tests run under Wine rather than Windows, where Wine is known to fall short
+// (its Restart Manager names no process).
+inline bool UnderWine() {
+  const HMODULE system = ::GetModuleHandleW(L"ntdll.dll");
+  return system != nullptr && ::GetProcAddress(system, "wine_get_version") != nullptr;
+}
+
 // A second process that holds a file, or the folder's lock, until it is let go or killed.
 class Holder {
  public:

@@ -297,10 +297,15 @@ TEST(WindowsFileHolders, AProcessThatMayWriteIsAWriterAndAReaderIsNot) {
     }
     const FileHolders holders = fs->FindHolders("KARVELON.DAT");
     EXPECT_EQ(holders.writer, c.writer);
-    // Where the system can name them (the Restart Manager), the game is named.
+    // Where the system can name them (the Restart Manager), the game is named: on Windows
+    // always; Wine's Restart Manager names nobody.
     for (const FileHolder& named : holders.named) {
       EXPECT_TRUE(game && named.pid == game->pid()) << named.pid << " " << named.command;
       EXPECT_EQ(named.writes, c.writer);
+      EXPECT_EQ(named.command.rfind("file_holder.exe ", 0), 0u) << named.command;
+    }
+    if (game && !testing::UnderWine()) {
+      EXPECT_EQ(holders.named.size(), 1u);
     }
     if (game) {
       game->Release();

@@ -77,6 +77,10 @@ TEST(WindowsRuns, ADeletionBesideAWriterRefusesAndChangesNothing) {
     const RunResult run = RunBinary(Narrow(folder.path()), kDeleteJohn, "Y");
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_TRUE(Has(run.out, "KARVELON.DAT Is Open For Writing By ")) << run.out;
+    if (!testing::UnderWine()) {
+      EXPECT_TRUE(Has(run.out, "By Process " + std::to_string(game.pid()) + " (file_holder.exe "))
+          << run.out;
+    }
     EXPECT_TRUE(Has(run.out, "Delete Aborted, Nothing Changed.")) << run.out;
     EXPECT_EQ(Snapshot(folder), before);
   }
