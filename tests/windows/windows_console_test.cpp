@@ -188,6 +188,23 @@ TEST(WindowsConsole, AClosedPipeIsAnOutputFailureOfAReaderGone) {
   EXPECT_THROW(console->Close(), OutputFailure);
 }
 
+// A crash ends the run as a kill does: what it would leave is removed first.
+TEST(WindowsConsole, ACrashRemovesWhatAKillLeaves) {
+  const std::wstring crasher = Wide(KVMAINT_CRASHER);
+  for (const wchar_t* how : {L"abort", L"fault", L"throw"}) {
+    SCOPED_TRACE(Narrow(how));
+    ScratchFolder folder;
+    folder.Write(L"KVMAINT.~LK", "4242");
+    const ChildEnd end = RunChild(
+        Quoted(crasher) + L" " + how + L" " + Quoted(folder.PathOf(L"KVMAINT.~LK")), folder.path());
+    // (Wine's debugger may report the crash after it.)
+    EXPECT_TRUE(end.out.starts_with("before\r\n")) << end.out;
+    EXPECT_NE(end.status, 0u);
+    EXPECT_NE(end.status, 91u) << "it did not crash";
+    EXPECT_FALSE(folder.Has(L"KVMAINT.~LK"));
+  }
+}
+
 // ---- The command line: UTF-16 words, matched in code page 437.
 
 TEST(WindowsCommandLine, ATypedNameIsMatchedInCodePage437) {

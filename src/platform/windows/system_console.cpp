@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -72,6 +73,25 @@ BOOL WINAPI OnControl(DWORD event) {
     ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   }
   return FALSE;
+}
+
+// A crash (an access violation, say) and abort() end the run as well: what a kill leaves goes
+// and the console is given back first, then the handling found before takes over (the C
+// runtime's, the system's report).
+LPTOP_LEVEL_EXCEPTION_FILTER g_filter_before = nullptr;
+void (*g_abort_before)(int) = SIG_DFL;
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
+  RemoveWhatAKillLeaves();
+  GiveTerminalBack();
+  return g_filter_before != nullptr ? g_filter_before(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+void OnAbort(int signal_number) {
+  RemoveWhatAKillLeaves();
+  GiveTerminalBack();
+  std::signal(signal_number, g_abort_before == SIG_ERR ? SIG_DFL : g_abort_before);
+  std::raise(signal_number);
 }
 
 bool IsConsole(HANDLE handle) {
@@ -203,6 +223,8 @@ class SystemConsole : public Console {
                                                   ENABLE_VIRTUAL_TERMINAL_INPUT);
     }
     SetConsoleCtrlHandler(OnControl, TRUE);
+    g_filter_before = SetUnhandledExceptionFilter(OnCrash);
+    g_abort_before = std::signal(SIGABRT, OnAbort);
     // An exit() from anywhere must still give the console back.
     static bool exit_hook_registered = false;
     if (!exit_hook_registered) {
@@ -358,6 +380,8 @@ class SystemConsole : public Console {
     }
     EndTerminalUse();
     SetConsoleCtrlHandler(OnControl, FALSE);
+    SetUnhandledExceptionFilter(g_filter_before);
+    std::signal(SIGABRT, g_abort_before == SIG_ERR ? SIG_DFL : g_abort_before);
     if (own_screen_ != INVALID_HANDLE_VALUE) {
       g_screen = INVALID_HANDLE_VALUE;
       CloseHandle(own_screen_);
