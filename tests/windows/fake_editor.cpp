@@ -4,6 +4,8 @@
 //   KVMAINT_FAKE_SEEN    a file it writes the bytes it found in the page to
 //   KVMAINT_FAKE_FROM    a file whose bytes it puts into the page, in place of what was there
 //   KVMAINT_FAKE_STATUS  its exit code (0 when unset)
+//   KVMAINT_FAKE_POKE    a file it writes an X into, at the offset KVMAINT_FAKE_POKE_AT, as
+//                        the game writes while the operator edits
 //   KVMAINT_FAKE_WAIT    a file it waits for before it ends, as an operator takes their time;
 //                        meanwhile Ctrl+C and Ctrl+Break do not end it, as an editor that uses
 //                        those keys itself
@@ -99,6 +101,20 @@ int main() {
     while (GetFileAttributesW(wait.c_str()) == INVALID_FILE_ATTRIBUTES) {
       Sleep(20);
     }
+  }
+  const std::wstring poke = Variable(L"KVMAINT_FAKE_POKE");
+  if (!poke.empty()) {
+    HANDLE file = CreateFileW(poke.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = std::stoll(Variable(L"KVMAINT_FAKE_POKE_AT"));
+    DWORD written = 0;
+    if (file == INVALID_HANDLE_VALUE || !SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
+        !WriteFile(file, "X", 1, &written, nullptr)) {
+      return 93;
+    }
+    CloseHandle(file);
   }
   const std::wstring status = Variable(L"KVMAINT_FAKE_STATUS");
   return status.empty() ? 0 : std::stoi(status);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -476,6 +477,63 @@ TEST(WindowsEditor, TakesBackAPageTheEditorMarkedAsUtf8) {
   EXPECT_EQ(end.status, 0u) << end.err;
   EXPECT_TRUE(end.out.ends_with("No Changes Made, Nothing Changed.\r\n")) << end.out;
   EXPECT_TRUE(bench.temp.Names().empty());
+}
+
+// Line 12 holds the monthly wins in columns 33 to 39.
+std::string WithWins42(std::string page) {
+  size_t line_12 = 0;
+  for (int line = 1; line < 12; ++line) {
+    line_12 = page.find("\r\n", line_12) + 2;
+  }
+  return page.replace(line_12 + 32, 7, "42     ");
+}
+
+UserRecord UserAt(const std::string& file, int number) {
+  UserRecord user;
+  const size_t at = static_cast<size_t>(number - 1) * user.bytes().size();
+  EXPECT_GE(file.size(), at + user.bytes().size());
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), user.bytes().size(),
+              user.bytes().begin());
+  return user;
+}
+
+TEST(WindowsEditor, AppliesTheEditedPageAfterY) {
+  EditBench bench;
+  const ChildEnd first = bench.Edit(Quoted(kFakeEditor), L"", "");
+  ASSERT_EQ(first.status, 0u) << first.err;
+  bench.notes.Write(L"edited", WithWins42(bench.notes.Read(L"seen")));
+  const ChildEnd end = bench.Edit(Quoted(kFakeEditor), L"", "Y",
+                                  {{L"KVMAINT_FAKE_FROM", bench.notes.PathOf(L"edited")}});
+  EXPECT_EQ(end.status, 0u) << end.err;
+  EXPECT_NE(end.out.find("MONTHLY WINS Changes From 0 To 42."), std::string::npos) << end.out;
+  EXPECT_TRUE(end.out.ends_with("Record Has Been Updated.\r\n")) << end.out;
+  const std::string file = bench.game.Read(L"KARVELON.DAT");
+  EXPECT_EQ(UserAt(file, 2).MonthlyWins(), 42);
+  EXPECT_EQ(UserAt(file, 2).FullName().substr(0, 4), "JOS\x90");
+  EXPECT_TRUE(bench.temp.Names().empty());
+}
+
+// The game wrote to the player's record while the page was edited: nothing is written, and the
+// page is kept for IMPORT, in the code page.
+TEST(WindowsEditor, KeepsThePageWhenTheRecordChangedMeanwhile) {
+  EditBench bench;
+  const ChildEnd first = bench.Edit(Quoted(kFakeEditor), L"", "");
+  ASSERT_EQ(first.status, 0u) << first.err;
+  bench.notes.Write(L"edited", WithWins42(bench.notes.Read(L"seen")));
+  const ChildEnd end = bench.Edit(Quoted(kFakeEditor), L"", "Y",
+                                  {{L"KVMAINT_FAKE_FROM", bench.notes.PathOf(L"edited")},
+                                   {L"KVMAINT_FAKE_POKE", bench.game.PathOf(L"KARVELON.DAT")},
+                                   {L"KVMAINT_FAKE_POKE_AT", L"410"}});
+  EXPECT_EQ(end.status, 1u);
+  const std::vector<std::wstring> kept = bench.temp.Names();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(end.err, "kvmaint: KARVELON.DAT changed during the edit; the edited page is kept in " +
+                         Narrow(bench.temp.PathOf(kept[0])) + "\n");
+  const std::string page = bench.temp.Read(kept[0]);
+  EXPECT_NE(page.find("JOS\x90"), std::string::npos);
+  EXPECT_EQ(page.find("JOS\xC3\x89"), std::string::npos);
+  EXPECT_EQ(page, WithWins42(page));
+  EXPECT_EQ(UserAt(bench.game.Read(L"KARVELON.DAT"), 2).MonthlyWins(), 0);
 }
 
 TEST(WindowsEditor, AnEditorThatFailsOrCannotStartIsAFailure) {
