@@ -1,90 +1,39 @@
 // CHECK on small game folders, each holding one problem: the finding it gives, how it counts,
 // and that the folder is left exactly as it was.
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "check_folders.h"
 #include "data/data_files.h"
 #include "data/records.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
-#include "support/terminal_run.h"
 
 namespace kvmaint {
 namespace {
 
 using testing::Banner;
 using testing::Bytes;
-using testing::FreshTerminalSettings;
+using testing::Closing;
+using testing::HasLine;
 using testing::Lines;
-using testing::LocaleInstalled;
+using testing::MakeCleanFolder;
 using testing::MakeUsers;
 using testing::NumberedPlayers;
+using testing::Put;
 using testing::RunBinary;
 using testing::RunResult;
+using testing::State;
 using testing::TempFolder;
-using testing::TerminalRun;
+using testing::WithHostileBackupName;
 
-const std::vector<std::string> kPlayers = {"ANN LEE", "JOHN SMITH", "MARY JONES"};
-
-// A folder with nothing to find: three players in the user file, yesterday's copy and the
-// backup, one champion record and ten top-ten entries.
-void MakeCleanFolder(const TempFolder& folder) {
-  const std::string users = Bytes(MakeUsers(kPlayers));
-  folder.Write(kUserFile, users);
-  folder.Write(kPreviousDayFile, users);
-  folder.Write(kBackupFile, users);
-  folder.Write(kChampionFile, std::string(kChampionRecordLength, '\0'));
-  folder.Write(kTopTenFile, std::string(kTopTenEntryLength * kTopTenRanks, '\0'));
-}
-
-// Every entry of the folder with its kind, size, modification time and bytes.
-std::map<std::string, std::string> State(const TempFolder& folder) {
-  std::map<std::string, std::string> state;
-  DIR* dir = ::opendir(folder.path().c_str());
-  EXPECT_NE(dir, nullptr);
-  while (dirent* entry = dir != nullptr ? ::readdir(dir) : nullptr) {
-    const std::string name = entry->d_name;
-    struct stat st {};
-    if (name == "." || name == ".." || ::lstat(folder.PathOf(name).c_str(), &st) != 0) {
-      continue;
-    }
-    state[name] = std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-                  std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-  }
-  if (dir != nullptr) {
-    ::closedir(dir);
-  }
-  for (const auto& [name, bytes] : folder.Snapshot()) {
-    state[name] += " " + bytes;
-  }
-  return state;
-}
-
-bool HasLine(const std::string& out, const std::string& line) {
-  return out.find("\r\n" + line + "\r\n") != std::string::npos;
-}
-
-// The closing line; a count of 1 takes the singular ("1 Needs Attention, 1 Note, 1 File ...").
-std::string Closing(int attention, int notes, int unreadable) {
-  return "Check Done: " + std::to_string(attention) +
-         (attention == 1 ? " Needs Attention, " : " Need Attention, ") + std::to_string(notes) +
-         (notes == 1 ? " Note, " : " Notes, ") + std::to_string(unreadable) +
-         (unreadable == 1 ? " File Could Not Be Read." : " Files Could Not Be Read.");
-}
-
-void Put(const TempFolder& folder, const std::string& name, const std::vector<UserRecord>& users) {
-  folder.Write(name, Bytes(users));
-}
+const std::vector<std::string>& kPlayers = testing::kCheckPlayers;
 
 void PutAll(const TempFolder& folder, const std::vector<UserRecord>& users) {
   for (const std::string& name : {kUserFile, kPreviousDayFile, kBackupFile}) {
@@ -98,13 +47,14 @@ struct FindingCase {
   std::vector<std::string> lines;               // whole lines of standard output
   std::string closing;
   int status;
-  std::string error;  // standard error
+  std::string error;          // standard error
+  bool makes_a_link = false;  // needs a symbolic link, which not every system lets a test make
 };
 
 // CHECK in a clean folder that `c.make` changed, as `user` when given: the report holds the
 // case's lines and closing, and no file changed.
 void ExpectFinding(const FindingCase& c, const TempFolder& folder,
-                   std::optional<uid_t> user = std::nullopt) {
+                   std::optional<testing::UserId> user = std::nullopt) {
   const auto before = State(folder);
   const RunResult result = RunBinary(folder.path(), {"check"}, "", {}, user);
   EXPECT_EQ(result.status, c.status) << result.out;
@@ -228,8 +178,8 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        ""},
       {"a backup name that is a folder",
        [](const TempFolder& f) {
-         ::unlink(f.PathOf(kBackupFile).c_str());
-         ASSERT_EQ(::mkdir(f.PathOf(kBackupFile).c_str(), 0755), 0);
+         std::filesystem::remove(f.PathOf(kBackupFile));
+         std::filesystem::create_directory(f.PathOf(kBackupFile));
        },
        {"KARVELON.OLD  Backup Of The Last Delete: Cannot Be Read"},
        Closing(0, 0, 1),
@@ -237,44 +187,45 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
        "kvmaint: cannot read KARVELON.OLD: not a regular file\n"},
       {"yesterday's copy a link to nothing",
        [](const TempFolder& f) {
-         ::unlink(f.PathOf(kPreviousDayFile).c_str());
-         ASSERT_EQ(::symlink("GONE.DAT", f.PathOf(kPreviousDayFile).c_str()), 0);
+         std::filesystem::remove(f.PathOf(kPreviousDayFile));
+         std::filesystem::create_symlink("GONE.DAT", f.PathOf(kPreviousDayFile));
        },
        {"KARVELON.$$$  Yesterday's Copy: Cannot Be Read"},
        Closing(0, 0, 1),
        1,
-       "kvmaint: cannot read KARVELON.$$$: a link to a file that does not exist\n"},
+       "kvmaint: cannot read KARVELON.$$$: a link to a file that does not exist\n",
+       true},
       {"an unreadable file outweighs what needs attention",
        [](const TempFolder& f) {
          f.Write(kUserFile, f.Read(kUserFile) + "x");
-         ::unlink(f.PathOf(kBackupFile).c_str());
-         ASSERT_EQ(::mkdir(f.PathOf(kBackupFile).c_str(), 0755), 0);
+         std::filesystem::remove(f.PathOf(kBackupFile));
+         std::filesystem::create_directory(f.PathOf(kBackupFile));
        },
        {},
        Closing(1, 0, 1),
        1,
        "kvmaint: cannot read KARVELON.OLD: not a regular file\n"},
       {"no yesterday's copy",
-       [](const TempFolder& f) { ::unlink(f.PathOf(kPreviousDayFile).c_str()); },
+       [](const TempFolder& f) { std::filesystem::remove(f.PathOf(kPreviousDayFile)); },
        {"KARVELON.$$$  Yesterday's Copy: Missing",
         "Note: KARVELON.$$$ Is Missing: RESET Has No Copy To Use."},
        Closing(0, 1, 0),
        0,
        ""},
       {"no backup",
-       [](const TempFolder& f) { ::unlink(f.PathOf(kBackupFile).c_str()); },
+       [](const TempFolder& f) { std::filesystem::remove(f.PathOf(kBackupFile)); },
        {"Note: KARVELON.OLD Is Missing: RESTORE Has Nothing To Undo."},
        Closing(0, 1, 0),
        0,
        ""},
       {"no champion file",
-       [](const TempFolder& f) { ::unlink(f.PathOf(kChampionFile).c_str()); },
+       [](const TempFolder& f) { std::filesystem::remove(f.PathOf(kChampionFile)); },
        {"Note: KARVELON.CHP Is Missing."},
        Closing(0, 1, 0),
        0,
        ""},
       {"no top-ten file",
-       [](const TempFolder& f) { ::unlink(f.PathOf(kTopTenFile).c_str()); },
+       [](const TempFolder& f) { std::filesystem::remove(f.PathOf(kTopTenFile)); },
        {"Note: KARVELON.TTC Is Missing."},
        Closing(0, 1, 0),
        0,
@@ -350,6 +301,9 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
   };
   for (const FindingCase& c : kCases) {
     SCOPED_TRACE(c.what);
+    if (c.makes_a_link && !testing::SymbolicLinksCanBeMade()) {
+      continue;
+    }
     TempFolder folder;
     MakeCleanFolder(folder);
     c.make(folder);
@@ -361,8 +315,9 @@ TEST(CheckTest, EachProblemGivesItsFindingAndChangesNothing) {
 TEST(CheckTest, AChampionFileItsUserMayNotReadIsToldAndTheReportGoesOn) {
   const FindingCase c = {"a champion file its user may not read",
                          [](const TempFolder& f) {
-                           ASSERT_EQ(::chmod(f.path().c_str(), 0755), 0);
-                           ASSERT_EQ(::chmod(f.PathOf(kChampionFile).c_str(), 0600), 0);
+                           std::filesystem::permissions(f.path(), std::filesystem::perms(0755));
+                           std::filesystem::permissions(f.PathOf(kChampionFile),
+                                                        std::filesystem::perms(0600));
                          },
                          {"KARVELON.CHP  Champion File: Cannot Be Read",
                           "KARVELON.TTC  Top-Ten File: 380 Bytes, 10 Entries"},
@@ -483,8 +438,8 @@ TEST(CheckTest, TheClosingLineCountsEachInTheSingularForOne) {
     PutAll(folder, users);
     for (const std::string& name : {kPreviousDayFile, kBackupFile}) {
       if (n > (name == kPreviousDayFile ? 0u : 1u)) {
-        ::unlink(folder.PathOf(name).c_str());
-        ASSERT_EQ(::mkdir(folder.PathOf(name).c_str(), 0755), 0);
+        std::filesystem::remove(folder.PathOf(name));
+        std::filesystem::create_directory(folder.PathOf(name));
       }
     }
     const RunResult result = RunBinary(folder.path(), {"check"});
@@ -581,58 +536,12 @@ TEST(CheckTest, FindsEveryRecordThatLosesSomethingInALargeFile) {
       << check.out;
 }
 
-TEST(CheckTest, AnotherRunsTemporariesAreNotCalledLeftovers) {
-  TempFolder folder;
-  MakeCleanFolder(folder);
-  TerminalRun holder(folder.path(), {"delete", "john", "smith"}, FreshTerminalSettings(), {});
-  ASSERT_TRUE(holder.started());
-  ASSERT_TRUE(holder.WaitFor("Delete Record [Y]es / [N]o")) << holder.shown();
-  folder.Write("K7QX2M9A.~DA", "x");
-  const auto before = State(folder);
-  const RunResult busy = RunBinary(folder.path(), {"check"});
-  EXPECT_EQ(busy.status, 0) << busy.out;
-  EXPECT_TRUE(busy.out.find("\r\nThis Folder Is In Use By Process " + std::to_string(holder.pid()) +
-                            " (" + testing::HolderCommand({"delete", "john", "smith"}) + ")") !=
-              std::string::npos)
-      << busy.out;
-  EXPECT_TRUE(
-      HasLine(busy.out, "Its Temporary Files Are Its Own And Are Not Counted As Leftovers."));
-  EXPECT_TRUE(HasLine(busy.out, "Note: K7QX2M9A.~DA Belongs To The Run Working In This Folder."))
-      << busy.out;
-  EXPECT_TRUE(busy.out.ends_with(Closing(0, 1, 0) + "\r\n")) << busy.out;
-  EXPECT_EQ(State(folder), before);
-  holder.Type("n");
-  holder.End();
-}
-
-std::string WithHostileBackupName(const TempFolder& folder) {
-  MakeCleanFolder(folder);
-  Put(folder, kBackupFile, MakeUsers({"ANN LEE", "EVIL\x1b[2J\nX"}));
-  return "Note: KARVELON.OLD Holds 1 Player KARVELON.DAT Does Not: ";
-}
-
 TEST(CheckTest, APipeGetsControlBytesEscaped) {
   TempFolder folder;
   const std::string head = WithHostileBackupName(folder);
   const RunResult result = RunBinary(folder.path(), {"check"});
   EXPECT_TRUE(HasLine(result.out, head + "EVIL\\x1B[2J\\x0AX (RESTORE Would Bring Them Back)."))
       << result.out;
-}
-
-TEST(CheckTest, ATerminalShowsTheCodePageGlyphs) {
-  if (!LocaleInstalled("C.UTF-8")) {
-    GTEST_SKIP() << "the locale C.UTF-8 is not installed";
-  }
-  TempFolder folder;
-  const std::string head = WithHostileBackupName(folder);
-  TerminalRun::Options options;
-  options.environment = {{"LC_ALL", "C.UTF-8"}};
-  TerminalRun run(folder.path(), {"check"}, FreshTerminalSettings(), options);
-  ASSERT_TRUE(run.started());
-  const int status = run.End();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.shown();
-  EXPECT_NE(run.shown().find(head + "EVIL←[2J◙X (RESTORE"), std::string::npos) << run.shown();
-  EXPECT_EQ(run.shown().find("EVIL\x1b"), std::string::npos);
 }
 
 }  // namespace

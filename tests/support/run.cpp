@@ -1,5 +1,6 @@
 #include "support/run.h"
 
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,16 @@ bool RealFileSystemWatchesWriters() {
     return MakeRealFileSystem(folder.path())->WatchForWriters("A") != nullptr;
   }();
   return watches;
+}
+
+bool SymbolicLinksCanBeMade() {
+  static const bool can = [] {
+    TempFolder folder;
+    std::error_code error;
+    std::filesystem::create_symlink("A", folder.PathOf("LINK"), error);
+    return !error;
+  }();
+  return can;
 }
 
 namespace {

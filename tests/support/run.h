@@ -43,6 +43,10 @@ bool RealFileSystemExchanges();
 // file once more after it.
 bool RealFileSystemWatchesWriters();
 
+// Whether this process can make a symbolic link in a scratch folder (std::filesystem cannot on
+// Windows with mingw-w64's library).
+bool SymbolicLinksCanBeMade();
+
 // Runs the real binary in the folder with `input` on standard input (a pipe); as the user and
 // group `user` when given (the test must run as root for that, and ask WhyUserCannotRunIn
 // first). A process that has itself become another user runs the same copy as `user` would.
