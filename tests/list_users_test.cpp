@@ -1,103 +1,27 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace std::string_literals;
 
 #include "data/data_files.h"
+#include "listing.h"
 #include "support/run.h"
-#include "support/terminal_run.h"
 
 namespace kvmaint {
 namespace {
 
 using testing::Banner;
 using testing::Bytes;
-using testing::FreshTerminalSettings;
+using testing::kHeader;
 using testing::Lines;
 using testing::MakeUser;
+using testing::Row;
+using testing::Rows;
 using testing::RunBinary;
 using testing::TempFolder;
-using testing::TerminalRun;
-
-const std::string kHeader = Lines({"", "Listing Records In KARVELON.DAT", std::string(31, '-')});
-const std::string kPause = Lines({"", "Press SPACE BAR To Continue Or ESCape To Abort"});
-
-std::string Name(int n) {
-  std::string name = "PLAYER " + std::to_string(n);
-  return name + std::string(30 - name.size(), ' ');
-}
-
-std::string Row(int n) {
-  return Lines({"Record #" + std::string(n < 10 ? "0" : "") + std::to_string(n) + "  " + Name(n)});
-}
-
-std::string Rows(int from, int to) {
-  std::string rows;
-  for (int n = from; n <= to; ++n) {
-    rows += Row(n);
-  }
-  return rows;
-}
-
-std::string UserFile(int records) {
-  std::vector<UserRecord> users;
-  for (int n = 1; n <= records; ++n) {
-    users.push_back(MakeUser("PLAYER " + std::to_string(n), n));
-  }
-  return Bytes(users);
-}
-
-// The listing as a person at a terminal sees it: screen pages of 18, a key at each pause.
-TEST(ListUsers, PagesEighteenRecordsAtATimeOnATerminal) {
-  struct Case {
-    const char* what;
-    int records;
-    std::vector<std::string> keys;  // one typed at each pause
-    std::string expected;
-    bool stdin_at_end = false;
-  };
-  const Case cases[] = {
-      {"empty file", 0, {}, kHeader},
-      {"eighteen: no pause", 18, {}, kHeader + Rows(1, 18)},
-      {"nineteen: SPACE goes on", 19, {" "}, kHeader + Rows(1, 18) + kPause + kHeader + Row(19)},
-      {"nineteen: ENTER, letters and an arrow key are ignored",
-       19,
-       {"\r\nqY\x1b[A "},
-       kHeader + Rows(1, 18) + kPause + kHeader + Row(19)},
-      {"nineteen: ESC ends it", 19, {"\x1b"}, kHeader + Rows(1, 18) + kPause},
-      {"nineteen: end of input ends it", 19, {}, kHeader + Rows(1, 18) + kPause, true},
-      {"thirty-six: one pause", 36, {" "}, kHeader + Rows(1, 18) + kPause + kHeader + Rows(19, 36)},
-      {"thirty-seven: two pauses",
-       37,
-       {" ", " "},
-       kHeader + Rows(1, 18) + kPause + kHeader + Rows(19, 36) + kPause + kHeader + Row(37)},
-  };
-  // Output as the program writes it, so that the CR LF line ends arrive unchanged.
-  termios raw_output = FreshTerminalSettings();
-  raw_output.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempFolder folder;
-    folder.Write(kUserFile, UserFile(c.records));
-    TerminalRun::Options options;
-    options.term = "dumb";  // no screen codes among the text
-    options.stdin_at_end = c.stdin_at_end;
-    TerminalRun run(folder.path(), {"list"}, raw_output, options);
-    ASSERT_TRUE(run.started());
-    size_t shown_up_to = 0;  // the end of the pause answered last, in c.expected
-    for (const std::string& key : c.keys) {
-      shown_up_to = c.expected.find(kPause, shown_up_to) + kPause.size();
-      ASSERT_TRUE(run.WaitFor(Banner() + c.expected.substr(0, shown_up_to))) << run.shown();
-      run.Type(key);
-    }
-    const int status = run.End();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(run.shown(), Banner() + c.expected);
-  }
-}
+using testing::UserFile;
 
 // Into a pipe nobody pages: one header, every record, no prompt and no key read.
 TEST(ListUsers, ListsEveryRecordUnpausedIntoAPipe) {
@@ -146,7 +70,7 @@ TEST(ListUsers, AMissingUserFileThatCannotBeMadeIsAFailedCreate) {
   for (const auto& arguments : kCommands) {
     SCOPED_TRACE(arguments.front());
     TempFolder folder;
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0555));
     if (const std::string why = testing::WhyUserCannotRunIn(folder.path()); !why.empty()) {
       GTEST_SKIP() << why;
     }
