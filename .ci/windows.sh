@@ -37,7 +37,10 @@ cmake --build --preset windows
 failed=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! ctest --preset windows | tee "$log"; then
+# A test that fails is run once more: now and then Wine fails to start a program at all (its
+# error 1359, about once in a few hundred starts here), which is Wine's, not the tool's. The
+# native suites, which run in random order three times over, get no second chance.
+if ! ctest --preset windows --repeat until-pass:2 | tee "$log"; then
   failed=1
 fi
 
