@@ -3,7 +3,7 @@
 # windows preset's workflow). Every test of the native suite (the default preset's build, which
 # CI makes first) must be registered there unless tests/posix-only.txt leaves it out: by its
 # file, its name or a pattern of it. The program must need no DLL but Windows' own; then the ZIP
-# package is made and its contents checked.
+# package is made, its contents checked and the program unpacked from it run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -80,9 +80,20 @@ if [[ $got != "$(echo "$expected" | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')" 
 fi
 # Every text of the package has CR LF line ends, no lone LF.
 for text in README.txt LICENSE.txt kvmaint.txt; do
-  if unzip -p "$zip" "*/$text" | grep -q $'[^\r]$'; then
-    echo "windows: $text in $zip has a line without CR LF"
+  lines=$(unzip -p "$zip" "*/$text" | tr -cd '\n' | wc -c)
+  ended=$(unzip -p "$zip" "*/$text" | grep -c $'\r$' || true)
+  if [[ $lines -eq 0 || $lines -ne $ended ]]; then
+    echo "windows: $text in $zip has $lines lines, $ended of them ending in CR LF"
     failed=1
   fi
 done
+# The program unpacked from the package runs (under Wine) and tells its version.
+unpacked=$(mktemp -d "${TMPDIR:-/tmp}/kvmaint-windows-zip.XXXXXX")
+trap 'rm -f "$log"; rm -rf "$unpacked"' EXIT
+unzip -q "$zip" -d "$unpacked"
+version=$(cmake/toolchains/wine-run.sh "$PWD/build-windows/wine" "$unpacked"/*/kvmaint.exe --version) || true
+if [[ $version != "kvmaint $(sed -n 's/^project(kvmaint VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]]; then
+  echo "windows: kvmaint.exe from $zip says \"$version\" to --version"
+  failed=1
+fi
 exit "$failed"
