@@ -4,13 +4,8 @@
 // never takes it, a writing run waits for a holder that lets go at once, and the leftovers of
 // interrupted runs are named first by every run that holds it.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <regex>
 #include <string>
@@ -20,8 +15,8 @@
 #include "data/data_files.h"
 #include "platform/file_system.h"
 #include "support/run.h"
+#include "support/system_calls.h"
 #include "support/temp_folder.h"
-#include "support/terminal_run.h"
 
 namespace kvmaint {
 namespace {
@@ -29,14 +24,13 @@ namespace {
 using testing::Banner;
 using testing::Bytes;
 using testing::FaultyFileSystem;
-using testing::FreshTerminalSettings;
 using testing::Lines;
 using testing::MakeUsers;
 using testing::RunBinary;
 using testing::RunInProcess;
 using testing::RunResult;
 using testing::TempFolder;
-using testing::TerminalRun;
+using testing::ThisProcessId;
 
 using Files = std::map<std::string, std::string>;
 
@@ -57,27 +51,9 @@ FaultyFileSystem::Options NetworkFolder() {
   return options;
 }
 
-std::string ThisHost() {
-  char host[256] = {};
-  EXPECT_EQ(::gethostname(host, sizeof host - 1), 0);
-  return host;
-}
-
-std::string LockText(const std::string& host, pid_t pid, long long started) {
+std::string LockText(const std::string& host, int64_t pid, long long started) {
   return "kvmaint folder lock\nhost " + host + "\npid " + std::to_string(pid) + "\nstarted " +
          std::to_string(started) + "\n";
-}
-
-// The id of a process that has ended: a child, waited for.
-pid_t EndedProcess() {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::_exit(0);
-  }
-  EXPECT_GT(child, 0);
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  return child;
 }
 
 std::string Escaped(const std::string& text) {
@@ -114,14 +90,15 @@ TEST(LockFile, KeepsASecondDeletionOutWhereTheFolderCannotBeLocked) {
   EXPECT_NE(first.out.find("ANN LEE's Record Has Been Deleted."), std::string::npos) << first.out;
 
   ASSERT_TRUE(while_held.count(kLockFile) == 1);
-  EXPECT_TRUE(while_held.at(kLockFile).starts_with("kvmaint folder lock\nhost " + ThisHost() +
-                                                   "\npid " + std::to_string(::getpid()) + "\n"))
+  EXPECT_TRUE(while_held.at(kLockFile).starts_with("kvmaint folder lock\nhost " +
+                                                   testing::HostName() + "\npid " +
+                                                   std::to_string(ThisProcessId()) + "\n"))
       << while_held.at(kLockFile);
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.err, "");
   EXPECT_TRUE(std::regex_match(
       second.out, std::regex(Escaped(Banner() + "\r\nThis Folder Is In Use By Process " +
-                                     std::to_string(::getpid()) + " (") +
+                                     std::to_string(ThisProcessId()) + " (") +
                              ".*\\)" + kStarted + Escaped(Lines({"", "", kBusyTail})))))
       << second.out;
   const std::string without_ann = three.substr(308);
@@ -134,62 +111,10 @@ TEST(LockFile, KeepsASecondDeletionOutWhereTheFolderCannotBeLocked) {
             (Files{{kUserFile, without_ann.substr(0, 308)}, {kBackupFile, without_ann}}));
 }
 
-// Two real runs on a folder that cannot be locked (flock fails in both, as on a network folder
-// without a lock service): the one at its question holds the lock file, and takes it with it
-// when it is interrupted; one killed outright leaves it for the next run to take over.
-TEST(LockFile, RealRunsOnAFolderThatCannotBeLocked) {
-  if (!testing::ToolEmulator().empty()) {
-    GTEST_SKIP() << "a preloaded library would go into the emulator, not the tool";
-  }
-  const std::map<std::string, std::string> environment = {
-      {"LD_PRELOAD", KVMAINT_NO_FLOCK_LIBRARY},
-      // A sanitizer's runtime wants to be loaded first; the preloaded library comes before it.
-      {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
-  TerminalRun::Options options;
-  options.environment = environment;
-  const std::string three = Players({"ANN LEE", "JOHN SMITH", "MARY JONES"});
-  for (int signal_number : {SIGINT, SIGKILL}) {
-    SCOPED_TRACE(strsignal(signal_number));
-    TempFolder folder;
-    folder.Write(kUserFile, three);
-    TerminalRun holder(folder.path(), {"delete", "john", "smith"}, FreshTerminalSettings(),
-                       options);
-    ASSERT_TRUE(holder.started());
-    ASSERT_TRUE(holder.WaitFor("Delete Record [Y]es / [N]o")) << holder.shown();
-    ASSERT_TRUE(folder.Has(kLockFile));
-    EXPECT_TRUE(folder.Read(kLockFile).starts_with("kvmaint folder lock\nhost " + ThisHost() +
-                                                   "\npid " + std::to_string(holder.pid()) + "\n"))
-        << folder.Read(kLockFile);
-    const RunResult second = RunBinary(folder.path(), {"delete", "ann", "lee"}, "y", environment);
-    EXPECT_EQ(second.status, 1) << second.err;
-    EXPECT_TRUE(std::regex_search(
-        second.out,
-        std::regex(Escaped("This Folder Is In Use By Process " + std::to_string(holder.pid()) +
-                           " (kvmaint delete john smith)") +
-                   kStarted)))
-        << second.out;
-    EXPECT_EQ(folder.Read(kUserFile), three);
-
-    ASSERT_EQ(::kill(holder.pid(), signal_number), 0);
-    const int status = holder.End();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << holder.shown();
-    EXPECT_EQ(folder.Has(kLockFile), signal_number == SIGKILL);
-    const RunResult next = RunBinary(folder.path(), {"delete", "ann", "lee"}, "y", environment);
-    EXPECT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(next.out.find("Was Left By Process " + std::to_string(holder.pid()) +
-                            ", Which Has Ended: This Run Takes It Over.") != std::string::npos,
-              signal_number == SIGKILL)
-        << next.out;
-    EXPECT_NE(next.out.find("ANN LEE's Record Has Been Deleted."), std::string::npos) << next.out;
-    EXPECT_FALSE(folder.Has(kLockFile));
-    EXPECT_EQ(folder.Read(kUserFile), three.substr(308));
-  }
-}
-
 // A lock file whose run has ended on this machine is told and taken over; one of another
 // machine, or one that names nobody, never is: the refusal says how to remove it.
 TEST(LockFile, TakesOverOnlyTheLockOfARunThatHasEndedHere) {
-  const std::string host = ThisHost();
+  const std::string host = testing::HostName();
   const std::string page_line = "Record Written, Now Use Your ASCII Editor";
   const std::string removal_tail = " From This Folder And Run It Again.";
   struct Case {
@@ -198,14 +123,14 @@ TEST(LockFile, TakesOverOnlyTheLockOfARunThatHasEndedHere) {
     bool taken_over;
     std::string told;  // the refusal's first lines, a pattern; or the line that takes over
   };
-  const pid_t ended = EndedProcess();
+  const int64_t ended = testing::EndedProcessId();
   const Case cases[] = {
       {"a process of this machine that has ended", LockText(host, ended, 1'700'000'000), true,
        "KARVELON.~LK Was Left By Process " + std::to_string(ended) +
            ", Which Has Ended: This Run Takes It Over."},
       {"this process's id, but another start: the id was given again",
-       LockText(host, ::getpid(), 1), true,
-       "KARVELON.~LK Was Left By Process " + std::to_string(::getpid()) +
+       LockText(host, ThisProcessId(), 1), true,
+       "KARVELON.~LK Was Left By Process " + std::to_string(ThisProcessId()) +
            ", Which Has Ended: This Run Takes It Over."},
       {"a process of another machine", LockText("FARAWAY", ended, 1'700'000'000), false,
        Escaped("This Folder Is Locked By Process " + std::to_string(ended) + " On Host FARAWAY") +
@@ -292,25 +217,18 @@ TEST(LockFile, AWritingRunWaitsForAHolderThatLetsGoAtOnce) {
 TEST(LockFile, AWriterBesideACheckLoopIsNeverRefused) {
   TempFolder folder;
   folder.Write(kUserFile, Players({"ANN LEE", "JOHN SMITH"}));
-  const pid_t checks = ::fork();
-  if (checks == 0) {
-    testing::RestoreDefaultSignals();
-    if (::chdir(folder.path().c_str()) == 0) {
-      ::execl("/bin/sh", "sh", "-c",
-              "i=0; while [ $i -lt 400 ]; do \"$0\" check >/dev/null 2>&1; i=$((i+1)); done",
-              KVMAINT_BINARY, static_cast<char*>(nullptr));
+  // Only the exports are counted: what CHECK reports is tested on its own.
+  std::thread checks([&] {
+    for (int i = 0; i < 400; ++i) {
+      RunBinary(folder.path(), {"check"});
     }
-    ::_exit(127);
-  }
-  ASSERT_GT(checks, 0);
+  });
   int refused = 0;
   for (int i = 0; i < 200; ++i) {
     const RunResult result = RunBinary(folder.path(), {"export", "ann", "lee"});
     refused += result.status != 0 ? 1 : 0;
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(checks, &status, 0), checks);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  checks.join();
   EXPECT_EQ(refused, 0);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,15 @@ bool RunsAsRoot();
 
 // Gives the entry `path` this owner and group; false where it cannot (or the system has none).
 bool ChangeOwner(const std::string& path, UserId user);
+
+// This process's id, as the system numbers processes.
+int64_t ThisProcessId();
+
+// The id of a process that has ended: a child started here and waited for.
+int64_t EndedProcessId();
+
+// This machine's name, as the system gives it.
+std::string HostName();
 
 // Makes a named pipe (a FIFO) at `path`; false where the system has no such entries in a folder.
 bool MakeFifo(const std::string& path);

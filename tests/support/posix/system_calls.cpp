@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -20,6 +21,33 @@ bool RunsAsRoot() {
 
 bool ChangeOwner(const std::string& path, UserId user) {
   return ::chown(path.c_str(), user, user) == 0;
+}
+
+int64_t ThisProcessId() {
+  return ::getpid();
+}
+
+int64_t EndedProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(0);
+  }
+  if (child < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) {
+    throw std::runtime_error("waitpid failed");
+  }
+  return child;
+}
+
+std::string HostName() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) {
+    throw std::runtime_error("gethostname failed");
+  }
+  return host;
 }
 
 bool MakeFifo(const std::string& path) {
