@@ -2,20 +2,15 @@
 // old or new, and at most its temporary files. The next deletion removes a half-built new user
 // file, but names and keeps a former one: it may be the only copy of the backup.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "data/records.h"
+#include "support/killed_run.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 
@@ -25,7 +20,6 @@ namespace {
 using Files = std::map<std::string, std::string>;
 
 constexpr size_t kRecordLength = UserRecord::kSize;
-constexpr int kNotKilled = 86;
 
 std::string OldUsers() {
   return Bytes<UserRecord>({MakeUser("ALICE", 1), MakeUser("BOB", 2), MakeUser("CAROL", 3)});
@@ -39,40 +33,6 @@ FaultyFileSystem::Options WithLinks(bool refuse_links) {
   FaultyFileSystem::Options options;
   options.refuse_links = refuse_links;
   return options;
-}
-
-// Runs the command in a child process that kills itself with SIGKILL just before its file
-// operation k, so that nothing of the command (nor of the test program) runs after that point.
-// `keys` answer the question, for a run that gets that far.
-int KillAt(const TempFolder& folder, const std::vector<std::string>& arguments, int k,
-           FaultyFileSystem::Options options, const std::string& keys) {
-  pid_t pid = ::fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return -1;
-  }
-  if (pid == 0) {
-    options.on_operation = [k](int n) {
-      if (n == k) {
-        ::raise(SIGKILL);
-      }
-    };
-    try {
-      RunInProcess(folder, arguments, keys, options);
-    } catch (...) {
-      // Whatever happened, the child must not go back into the test program.
-    }
-    ::_exit(kNotKilled);
-  }
-  int status = 0;
-  pid_t ended;
-  while ((ended = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-  }
-  if (ended != pid) {
-    ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-    return -1;
-  }
-  return status;
 }
 
 struct Setting {
@@ -117,9 +77,9 @@ TEST_P(DeletionCrash, KilledAtAnyOperationLosesNoPlayerAndTheNextDeletionCleansU
     for (const auto& [name, bytes] : before) {
       folder.Write(name, bytes);
     }
-    const int status = KillAt(folder, {"delete", "bob"}, static_cast<int>(k),
-                              WithLinks(refuse_links), k > before_question ? "y" : "");
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+    const KilledRun run = RunKilledAt(folder, {"delete", "bob"}, static_cast<int>(k),
+                                      WithLinks(refuse_links), k > before_question ? "y" : "");
+    ASSERT_TRUE(run.killed) << run.how;
 
     Files state = folder.Snapshot();
     Files former_files;
@@ -206,9 +166,9 @@ TEST_P(RestoreCrash, KilledAtAnyOperationLeavesAUserFileAndLosesNeitherVersion) 
                  clean_run.operations[k - 1]);
     TempFolder folder;
     prepare(folder);
-    const int status =
-        KillAt(folder, {"restore"}, static_cast<int>(k), options, k > before_question ? "y" : "");
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+    const KilledRun run = RunKilledAt(folder, {"restore"}, static_cast<int>(k), options,
+                                      k > before_question ? "y" : "");
+    ASSERT_TRUE(run.killed) << run.how;
 
     Files state = folder.Snapshot();
     ASSERT_EQ(state.count("KARVELON.DAT"), 1u) << "no user file";
