@@ -1,4 +1,4 @@
-#include <sys/wait.h>
+// Stored text into a pipe or a file, and names typed on the command line.
 
 #include <gtest/gtest.h>
 
@@ -7,33 +7,21 @@
 
 #include "data/code_page.h"
 #include "data/records.h"
+#include "stored_text.h"
 #include "support/run.h"
+#include "support/system_calls.h"
 #include "support/temp_folder.h"
-#include "support/terminal_run.h"
 
 namespace kvmaint {
 namespace {
 
-using testing::FreshTerminalSettings;
+using testing::kHostileName;
+using testing::kUtf8Locale;
 using testing::LocaleInstalled;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
-using testing::TerminalRun;
-
-constexpr char kUtf8Locale[] = "C.UTF-8";
-
-// ESC [ 2 J (clear the screen), a code page letter (0x82, é) and a NUL, as a player may have
-// chosen or a DOS program left them.
-const std::string kHostileName("EVIL\x1b[2J\x82\0X", 11);
-
-std::string UserFile(const std::vector<std::string>& names) {
-  std::vector<UserRecord> records(names.size());
-  for (size_t i = 0; i < names.size(); ++i) {
-    records[i].SetFullName(names[i]);
-  }
-  return testing::Bytes(records);
-}
+using testing::UserFile;
 
 // Every byte has its own glyph, which converts back to it, and no terminal view of a byte holds
 // a control byte.
@@ -52,94 +40,17 @@ TEST(StoredTextTest, EveryByteHasAGlyphOfItsOwn) {
   }
 }
 
-// EXPORT's page of ANNA, its monthly wins (line 12, columns 33 to 39) holding 99999 and ESC [.
-std::string PageWithEscapeInAValue() {
-  TempFolder folder;
-  folder.Write("KARVELON.DAT", UserFile({"ANNA"}));
-  RunBinary(folder.path(), {"export", "anna"});
-  std::string page = folder.Read("EXPORT.TXT");
-  return page.replace(page.find("[", page.find("MONTHLY WINS")) + 1, 7, "99999\x1b[");
-}
-
-struct ScreenCase {
-  const char* what;
-  const char* locale;
-  std::vector<std::string> arguments;
-  std::vector<std::string> names;
-  std::vector<std::string> shown;
-  std::vector<std::string> not_shown;
-  std::string keys = {};  // for a run that asks
-  std::string page = {};  // EXPORT.TXT, when not empty
-};
-
-// On a terminal, stored text and names said back reach the screen only as glyphs or '?'.
-TEST(StoredTextTest, ATerminalShowsStoredTextAsCodePageGlyphsOrQuestionMarks) {
-  if (!LocaleInstalled(kUtf8Locale)) {
-    GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
-  }
-  const std::string blanks19(19, ' ');
-  const ScreenCase kCases[] = {
-      {"LIST in a UTF-8 locale",
-       kUtf8Locale,
-       {"list"},
-       {kHostileName},
-       {"Record #01  EVIL←[2Jé X" + blanks19 + "\r"},
-       {"EVIL\x1b"}},
-      {"LIST in the C locale",
-       "C",
-       {"list"},
-       {kHostileName},
-       {"Record #01  EVIL?[2J? X" + blanks19 + "\r"},
-       {"EVIL\x1b", "\x82"}},
-      {"a name typed in UTF-8 is found in the code page and said back as typed",
-       kUtf8Locale,
-       {"delete", "JOSÉ"},
-       {"ANNA", "JOS\x90"},
-       {"Searching For: JOSÉ\r", "Found JOSÉ At Record #2\r"},
-       {"\x90"},
-       "n"},
-      {"an escape sequence typed as a name is said back harmless",
-       "C",
-       {"delete", "\x1b[5m"},
-       {"ANNA"},
-       {"Searching For: ?[5M\r", "?[5M Record Not Found.\r"},
-       {"\x1b[5M"}},
-      {"a page's value said back by IMPORT",
-       kUtf8Locale,
-       {"import"},
-       {"ANNA"},
-       {"Page Line 12: \"99999←[\" Is Out Of Range For Its Field.\r"},
-       {"99999\x1b"},
-       {},
-       PageWithEscapeInAValue()},
-  };
-  for (const ScreenCase& c : kCases) {
-    SCOPED_TRACE(c.what);
-    TempFolder folder;
-    const std::string users = UserFile(c.names);
-    folder.Write("KARVELON.DAT", users);
-    if (!c.page.empty()) {
-      folder.Write("EXPORT.TXT", c.page);
-    }
-    TerminalRun::Options options;
-    options.environment = {{"LC_ALL", c.locale}};
-    TerminalRun run(folder.path(), c.arguments, FreshTerminalSettings(), options);
-    ASSERT_TRUE(run.started());
-    run.Type(c.keys);
-    int status = run.End();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.shown();
-    for (const std::string& text : c.shown) {
-      EXPECT_NE(run.shown().find(text), std::string::npos) << text << " in:\n" << run.shown();
-    }
-    for (const std::string& text : c.not_shown) {
-      EXPECT_EQ(run.shown().find(text), std::string::npos) << text << " in:\n" << run.shown();
-    }
-    EXPECT_EQ(folder.Read("KARVELON.DAT"), users);
-  }
-}
-
 // A pipe or a file gets the stored bytes and the typed name as they are, whatever the locale.
 TEST(StoredTextTest, APipeGetsTheBytesAsStored) {
+  struct Typed {
+    std::string name;
+    std::string said_back;  // only a to z upper-cased
+    bool is_bytes;          // a byte that is no character, which only a command line of bytes has
+  };
+  const Typed kTyped[] = {
+      {"\x1b[5m\x82", "\x1b[5M\x82", true},
+      {"\x1b[5m\xc3\xa9", "\x1b[5M\xc3\xa9", false},  // ESC [ 5 m é in UTF-8
+  };
   TempFolder folder;
   const std::string users = UserFile({kHostileName});
   folder.Write("KARVELON.DAT", users);
@@ -149,10 +60,17 @@ TEST(StoredTextTest, APipeGetsTheBytesAsStored) {
     RunResult list = RunBinary(folder.path(), {"list"}, {}, {{"LC_ALL", locale}});
     EXPECT_NE(list.out.find("\r\nRecord #01  " + stored_name + "\r\n"), std::string::npos)
         << list.out;
-    RunResult deleted =
-        RunBinary(folder.path(), {"delete", "\x1b[5m\x82"}, {}, {{"LC_ALL", locale}});
-    EXPECT_NE(deleted.out.find("\r\n\x1b[5M\x82 Record Not Found.\r\n"), std::string::npos)
-        << deleted.out;
+    for (const Typed& typed : kTyped) {
+      if (typed.is_bytes && !testing::CommandLineTakesBytes()) {
+        continue;
+      }
+      SCOPED_TRACE(typed.said_back);
+      RunResult deleted =
+          RunBinary(folder.path(), {"delete", typed.name}, {}, {{"LC_ALL", locale}});
+      EXPECT_NE(deleted.out.find("\r\n" + typed.said_back + " Record Not Found.\r\n"),
+                std::string::npos)
+          << deleted.out;
+    }
   }
 }
 

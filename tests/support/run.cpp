@@ -1,5 +1,6 @@
 #include "support/run.h"
 
+#include <clocale>
 #include <filesystem>
 #include <sstream>
 
@@ -39,6 +40,13 @@ bool SymbolicLinksCanBeMade() {
     return !error;
   }();
   return can;
+}
+
+bool LocaleInstalled(const char* name) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  const bool installed = std::setlocale(LC_CTYPE, name) != nullptr;
+  std::setlocale(LC_CTYPE, before.c_str());
+  return installed;
 }
 
 namespace {

@@ -47,6 +47,9 @@ bool RealFileSystemWatchesWriters();
 // Windows with mingw-w64's library).
 bool SymbolicLinksCanBeMade();
 
+// Whether the system has the locale, so that a test can run the tool in it.
+bool LocaleInstalled(const char* name);
+
 // Runs the real binary in the folder with `input` on standard input (a pipe); as the user and
 // group `user` when given (the test must run as root for that, and ask WhyUserCannotRunIn
 // first). A process that has itself become another user runs the same copy as `user` would.

@@ -26,6 +26,11 @@ int64_t EndedProcessId();
 // This machine's name, as the system gives it.
 std::string HostName();
 
+// Whether the tool gets the words of its command line as the bytes a terminal sent (POSIX), so
+// that a test can type a byte that is no character; not where the command line comes as
+// characters (Windows' UTF-16 command line).
+bool CommandLineTakesBytes();
+
 // Makes a named pipe (a FIFO) at `path`; false where the system has no such entries in a folder.
 bool MakeFifo(const std::string& path);
 

@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstring>
 #include <map>
 #include <string>
@@ -43,14 +42,6 @@ inline termios FreshTerminalSettings() {
   ::close(slave);
   ::close(master);
   return settings;
-}
-
-// Whether the system has the locale, so that a test can run the tool in it.
-inline bool LocaleInstalled(const char* name) {
-  const std::string before = std::setlocale(LC_CTYPE, nullptr);
-  const bool installed = std::setlocale(LC_CTYPE, name) != nullptr;
-  std::setlocale(LC_CTYPE, before.c_str());
-  return installed;
 }
 
 inline bool SameSettings(const termios& a, const termios& b) {

@@ -50,6 +50,10 @@ std::string HostName() {
   return host;
 }
 
+bool CommandLineTakesBytes() {
+  return true;
+}
+
 bool MakeFifo(const std::string& path) {
   return ::mkfifo(path.c_str(), 0644) == 0;
 }

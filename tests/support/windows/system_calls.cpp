@@ -73,6 +73,10 @@ std::string HostName() {
   return name;
 }
 
+bool CommandLineTakesBytes() {
+  return false;
+}
+
 bool MakeFifo(const std::string& /*path*/) {
   return false;
 }
