@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "data/data_files.h"
 #include "support/run.h"
 #include "windows/child_process.h"
 #include "windows/file_holder_process.h"
@@ -159,6 +162,7 @@ class WaitingRun {
     ::CloseHandle(nowhere);
   }
   ~WaitingRun() { Answer(""); }
+  int64_t pid() const { return process_.dwProcessId; }
   WaitingRun(const WaitingRun&) = delete;
   WaitingRun& operator=(const WaitingRun&) = delete;
 
@@ -215,6 +219,177 @@ TEST(WindowsRuns, ARunAtItsQuestionIsNamedByItsCommandLineAndLeavesNothing) {
   EXPECT_TRUE(Has(check.out, named)) << check.out;
   EXPECT_EQ(waiting.Answer("N"), 0u);
   EXPECT_EQ(Snapshot(folder), before) << "no lock file once it has ended";
+}
+
+// ---- Every other run that may write, beside one at its question or in its editor.
+
+constexpr char kBusyTail[] = "Nothing Changed. Run It Again When That One Has Ended.";
+
+std::string Players(const std::vector<std::string>& names) {
+  return testing::Bytes(testing::MakeUsers(names));
+}
+
+// A game folder with a page to import, yesterday's copy and a backup, so that every command has
+// its work.
+void MakeGameFolder(const ScratchFolder& folder) {
+  const std::string three = Players({"ANN LEE", "JOHN SMITH", "MARY JONES"});
+  folder.Write(Wide(kUserFile), three);
+  folder.Write(Wide(kPreviousDayFile), three);
+  folder.Write(Wide(kBackupFile), Players({"ANN LEE", "BOB KING"}));
+  ASSERT_EQ(RunBinary(Narrow(folder.path()), {"export", "mary", "jones"}).status, 0);
+}
+
+// The folder without the lock file of the run that holds it.
+Files GameFiles(const ScratchFolder& folder) {
+  Files files = Snapshot(folder);
+  files.erase(L"KVMAINT.~LK");
+  return files;
+}
+
+std::string Escaped(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"([()\[\].$*+?^|\\{}])"), R"(\$&)");
+}
+
+// The pattern of the line that names the holding run: its process, its command line, its start.
+std::string HolderLine(int64_t pid, const std::vector<std::string>& arguments) {
+  return Escaped("This Folder Is In Use By Process " + std::to_string(pid) + " (" +
+                 testing::HolderCommand(arguments) + ")") +
+         ", Started [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.";
+}
+
+TEST(WindowsRuns, EveryOtherWritingRunIsRefusedWhileOneWaitsAtItsQuestion) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> holder;
+    Files (*after)(Files);  // the folder once the holder is answered Y
+  };
+  const Case cases[] = {
+      {"a deletion",
+       {"delete", "john", "smith"},
+       [](Files files) {
+         const std::string users = files.at(Wide(kUserFile));
+         files[Wide(kBackupFile)] = users;
+         files[Wide(kUserFile)] = users.substr(0, 308) + users.substr(616);
+         return files;
+       }},
+      {"a restore",
+       {"restore"},
+       [](Files files) {
+         std::swap(files[Wide(kUserFile)], files[Wide(kBackupFile)]);
+         return files;
+       }},
+  };
+  const std::vector<std::string> commands[] = {
+      {"export", "ann", "lee"}, {"export", "champion"},   {"export", "top-ten"}, {"import"},
+      {"reset", "ann", "lee"},  {"delete", "ann", "lee"}, {"restore"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    MakeGameFolder(folder);
+    const Files before = GameFiles(folder);
+    WaitingRun holder(folder, c.holder);
+    ASSERT_TRUE(LockTaken(folder));
+    const std::regex refusal(Escaped(testing::Banner()) + "\r\n" +
+                             HolderLine(holder.pid(), c.holder) + "\r\n\r\n" + kBusyTail + "\r\n");
+    for (const std::vector<std::string>& command : commands) {
+      SCOPED_TRACE(command.front() + " " + command.back());
+      // A run that is not refused shows its usual lines, and its question reads the end of input.
+      const RunResult second = RunBinary(Narrow(folder.path()), command);
+      EXPECT_EQ(second.status, 1);
+      EXPECT_EQ(second.err, "");
+      EXPECT_TRUE(std::regex_match(second.out, refusal)) << second.out;
+      EXPECT_EQ(GameFiles(folder), before);
+    }
+    // The listing writes nothing and is not kept out.
+    const RunResult listing = RunBinary(Narrow(folder.path()), {"list"});
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_TRUE(Has(listing.out, "Record #02  JOHN SMITH")) << listing.out;
+
+    EXPECT_EQ(holder.Answer("Y"), 0u);
+    EXPECT_EQ(Snapshot(folder), c.after(before)) << "its work done, and no lock file left";
+    EXPECT_EQ(RunBinary(Narrow(folder.path()), {"export", "ann", "lee"}).status, 0);
+  }
+}
+
+// The edited page the editor leaves, once the folder is found busy, is kept for IMPORT.
+TEST(WindowsRuns, AnEditThatFindsTheFolderBusyKeepsThePageItWasGiven) {
+  ScratchFolder folder;
+  ScratchFolder temp;   // the private page
+  ScratchFolder notes;  // what the editor saw, and what it leaves
+  MakeGameFolder(folder);
+  std::map<std::wstring, std::wstring> environment = {
+      {L"VISUAL", testing::Quoted(Wide(KVMAINT_FAKE_EDITOR))},
+      {L"TMP", temp.path()},
+      {L"TEMP", temp.path()},
+      {L"KVMAINT_FAKE_SEEN", notes.PathOf(L"seen")}};
+  const std::wstring edit = testing::Quoted(Wide(KVMAINT_BINARY)) + L" edit ann lee";
+  const testing::ChildEnd first = testing::RunChild(edit, folder.path(), "", environment);
+  ASSERT_EQ(first.status, 0u) << first.out << first.err;
+  notes.Write(L"edited", notes.Read(L"seen") + "EDITED");
+  environment[L"KVMAINT_FAKE_FROM"] = notes.PathOf(L"edited");
+  const Files before = GameFiles(folder);
+
+  const std::vector<std::string> words = {"delete", "john", "smith"};
+  WaitingRun holder(folder, words);
+  ASSERT_TRUE(LockTaken(folder));
+  const testing::ChildEnd end = testing::RunChild(edit, folder.path(), "", environment);
+  EXPECT_EQ(end.status, 1u);
+  EXPECT_EQ(end.err, "");
+  std::smatch kept;
+  ASSERT_TRUE(std::regex_search(
+      end.out, kept,
+      std::regex("\r\n" + HolderLine(holder.pid(), words) +
+                 "\r\n\r\nThe Edited Page Is Kept In (.*)\\.\r\n\r\nNothing Changed. Copy It To "
+                 "EXPORT.TXT And Run IMPORT When That One Has Ended.\r\n$")))
+      << end.out;
+  const std::string kept_path = kept[1];
+  const std::string temp_path = Narrow(temp.path()) + "\\";
+  ASSERT_EQ(kept_path.substr(0, temp_path.size()), temp_path);
+  const std::string page = temp.Read(Wide(kept_path.substr(temp_path.size())));
+  EXPECT_EQ(page.size(), 53u * 80 + 6);
+  EXPECT_TRUE(page.starts_with(folder.Read(L"EXPORT.TXT").substr(0, 80))) << page;
+  EXPECT_TRUE(page.ends_with("EDITED"));
+  EXPECT_EQ(GameFiles(folder), before);
+  EXPECT_EQ(holder.Answer("N"), 0u);
+}
+
+// While the editor runs, the edit holds nothing: an export in the folder meanwhile is done.
+TEST(WindowsRuns, AnEditKeepsNobodyOutWhileItsEditorRuns) {
+  ScratchFolder folder;
+  ScratchFolder temp;
+  ScratchFolder notes;
+  MakeGameFolder(folder);
+  folder.Write(L"EXPORT.TXT", "an earlier page\r\n");
+  testing::ChildEnd edit;
+  std::thread editing([&] {
+    edit = testing::RunChild(testing::Quoted(Wide(KVMAINT_BINARY)) + L" edit champion",
+                             folder.path(), "",
+                             {{L"VISUAL", testing::Quoted(Wide(KVMAINT_FAKE_EDITOR))},
+                              {L"TMP", temp.path()},
+                              {L"TEMP", temp.path()},
+                              {L"KVMAINT_FAKE_LOG", notes.PathOf(L"log")},
+                              {L"KVMAINT_FAKE_WAIT", notes.PathOf(L"go")}});
+  });
+  // The editor notes its start, then waits for the test's word.
+  bool editor_runs = false;
+  for (int look = 0; look < 3000 && !editor_runs; ++look) {
+    editor_runs = notes.Has(L"log");
+    if (!editor_runs) {
+      ::Sleep(10);
+    }
+  }
+  RunResult exported;
+  if (editor_runs) {
+    exported = RunBinary(Narrow(folder.path()), {"export", "ann", "lee"});
+  }
+  notes.Write(L"go", "");
+  editing.join();
+  ASSERT_TRUE(editor_runs) << edit.out << edit.err;
+  EXPECT_EQ(exported.status, 0) << exported.out << exported.err;
+  EXPECT_TRUE(Has(folder.Read(L"EXPORT.TXT"), "ANN LEE"));
+  EXPECT_EQ(edit.status, 0u) << edit.err;
+  EXPECT_TRUE(Has(edit.out, "No Changes Made, Nothing Changed.")) << edit.out;
 }
 
 }  // namespace
