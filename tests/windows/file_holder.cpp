@@ -4,7 +4,11 @@
 //   file_holder write <file>      open for reading and writing, sharing everything
 //   file_holder read <file>       open for reading only, sharing everything
 //   file_holder no-delete <file>  open for reading and writing, without sharing deletion
+//   file_holder map <file>        a writable view of the file, its handles closed: the view
+//                                 writes to the file with no handle of the file left open
 //   file_holder lock <folder>     the folder's lock, as a run of the tool takes it
+// Words between the mode and the path are left alone: they are there to be shown as its
+// command line.
 
 #include <windows.h>
 
@@ -38,25 +42,37 @@ std::string Narrow(const wchar_t* wide) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fputs("usage: file_holder write|read|no-delete|lock <path>\n", stderr);
+  if (argc < 3) {
+    std::fputs("usage: file_holder write|read|no-delete|map|lock [<word>...] <path>\n", stderr);
     return 2;
   }
   const std::wstring mode = argv[1];
+  const wchar_t* path = argv[argc - 1];
   HANDLE file = INVALID_HANDLE_VALUE;
   std::unique_ptr<kvmaint::FileSystem> folder;
   if (mode == L"lock") {
-    folder = kvmaint::MakeRealFileSystem(Narrow(argv[2]));
+    folder = kvmaint::MakeRealFileSystem(Narrow(path));
     if (folder->LockFolder().state != kvmaint::FolderLock::State::kHeld) {
       std::fputs("not locked\n", stdout);
       return 1;
     }
   } else {
-    file = OpenAs(mode, argv[2]);
+    file = OpenAs(mode, path);
     if (file == INVALID_HANDLE_VALUE) {
       std::printf("not opened: error %lu\n", ::GetLastError());
       return 1;
     }
+  }
+  if (mode == L"map") {
+    HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+    void* view = mapping == nullptr ? nullptr : ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+    if (view == nullptr) {
+      std::printf("not mapped: error %lu\n", ::GetLastError());
+      return 1;
+    }
+    ::CloseHandle(mapping);
+    ::CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
   }
   std::fputs("ready\n", stdout);
   std::fflush(stdout);

@@ -18,16 +18,18 @@ inline bool UnderWine() {
   return system != nullptr && ::GetProcAddress(system, "wine_get_version") != nullptr;
 }
 
-// A second process that holds a file, or the folder's lock, until it is let go or killed.
+// A second process that holds a file, or the folder's lock, until it is let go or killed; its
+// command line has `words` between the mode and the path.
 class Holder {
  public:
-  Holder(const std::wstring& mode, const std::wstring& path) {
+  Holder(const std::wstring& mode, const std::wstring& path, const std::wstring& words = {}) {
     wchar_t self[MAX_PATH + 1];
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
     std::wstring program(self, length);
     program.erase(program.find_last_of(L"\\/") + 1);
     program += L"file_holder.exe";
-    std::wstring command = L"\"" + program + L"\" " + mode + L" \"" + path + L"\"";
+    std::wstring command = L"\"" + program + L"\" " + mode + L" " +
+                           (words.empty() ? L"" : words + L" ") + L"\"" + path + L"\"";
 
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE child_in = nullptr;

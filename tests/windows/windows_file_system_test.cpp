@@ -282,6 +282,8 @@ TEST(WindowsFileHolders, AProcessThatMayWriteIsAWriterAndAReaderIsNot) {
       {L"read", false},
       {L"write", true},
       {L"no-delete", true},
+      // A writable view of the file, its handles closed.
+      {L"map", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode != nullptr ? Narrow(c.mode) : "nobody");
@@ -371,6 +373,20 @@ TEST(WindowsFolderLock, ASecondProcessHoldingTheLockIsNamedAndKeepsThisRunOut) {
   EXPECT_FALSE(fs->FolderLockHolder()) << "this run is not another holder";
   fs->UnlockFolder();
   EXPECT_EQ(folder.Names(), std::vector<std::wstring>{});
+}
+
+// The command line as the operator is shown it: control characters as '?', cut at 60.
+TEST(WindowsFolderLock, AHoldersCommandLineIsShownSafelyAndCut) {
+  ScratchFolder folder;
+  auto fs = MakeRealFileSystem(Narrow(folder.path()));
+  Holder other(L"lock", folder.path(), L"game\x1b[2J\x7f 0123456789");
+  ASSERT_TRUE(other.ready()) << other.first_line();
+  const FolderLock busy = fs->LockFolder();
+  ASSERT_EQ(busy.state, FolderLock::State::kBusy);
+  ASSERT_TRUE(busy.holder);
+  const std::string full = "file_holder.exe lock game?[2J? 0123456789 " + Narrow(folder.path());
+  ASSERT_GT(full.size(), 60u);
+  EXPECT_EQ(busy.holder->command, full.substr(0, 57) + "...");
 }
 
 TEST(WindowsFolderLock, ThisRunsLockKeepsASecondProcessOut) {
