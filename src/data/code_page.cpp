@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace kvmaint {
 
 namespace {
@@ -41,64 +43,6 @@ constexpr std::array<char16_t, 256> kCodePage437 = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0 ≡±≥≤⌠⌡÷≈
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8 °∙·√ⁿ²■
 };
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-struct Decoded {
-  char32_t character;
-  size_t length;
-};
-
-// The UTF-8 character at `at`, strictly: no overlong forms, no surrogates, nothing past U+10FFFF.
-std::optional<Decoded> DecodeUtf8(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    return Decoded{lead, 1};
-  }
-  size_t length = 0;
-  char32_t c = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1Fu;
-    smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0Fu;
-    smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07u;
-    smallest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() - at < length) {
-    return std::nullopt;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) {
-      return std::nullopt;
-    }
-    c = (c << 6) | (next & 0x3Fu);
-  }
-  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return Decoded{c, length};
-}
 
 }  // namespace
 
@@ -148,7 +92,7 @@ CodePageText Utf8ToCodePage(std::string_view text) {
   CodePageText result;
   result.bytes.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
-    std::optional<Decoded> decoded = DecodeUtf8(text, at);
+    std::optional<Utf8Character> decoded = DecodeUtf8(text, at);
     std::optional<uint8_t> byte = decoded ? CodePageByte(decoded->character) : std::nullopt;
     if (!byte) {
       result.bytes.clear();

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/utf8.h"
+
 namespace kvmaint {
 
 namespace {
@@ -12,21 +14,6 @@ constexpr size_t kLongestSequence = 32;
 
 unsigned char Unsigned(char byte) {
   return static_cast<unsigned char>(byte);
-}
-
-// How many continuation bytes follow this UTF-8 lead byte; 0 for anything that is not one.
-int ContinuationCount(char byte) {
-  unsigned char b = Unsigned(byte);
-  if (b >= 0xC2 && b <= 0xDF) {
-    return 1;
-  }
-  if (b >= 0xE0 && b <= 0xEF) {
-    return 2;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    return 3;
-  }
-  return 0;
 }
 
 bool IsContinuation(char byte) {
@@ -137,7 +124,7 @@ void KeyDecoder::AppendSequenceRest(std::string& key, char introducer) {
 }
 
 void KeyDecoder::AppendUtf8Rest(std::string& key, char lead) {
-  for (int missing = ContinuationCount(lead); missing > 0; --missing) {
+  for (size_t missing = Utf8Length(lead); missing > 1; --missing) {
     std::optional<char> next = TakeSoon();
     if (!next) {
       return;
