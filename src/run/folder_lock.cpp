@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -25,50 +24,7 @@ constexpr std::string_view kKeptHead = "Kept ";
 constexpr std::string_view kKeptTail =
     ", Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
 
-// The lock file holds a few lines of text: a first line that says what it is, then the host,
-// the process id and the process's start (seconds since 1970), each after its key and a blank.
-constexpr std::string_view kLockFileHead = "kvmaint folder lock";
 constexpr size_t kLongestLockFile = 1024;
-
-std::string LockFileText(const ProcessIdentity& me) {
-  return std::string(kLockFileHead) + "\nhost " + me.host + "\npid " + std::to_string(me.pid) +
-         "\nstarted " + std::to_string(me.started) + "\n";
-}
-
-// What a lock file says, or nullopt when it says nothing that can be read (cut short, or not
-// ours at all).
-std::optional<ProcessIdentity> ReadLockText(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  if (!std::getline(lines, line) || line != kLockFileHead) {
-    return std::nullopt;
-  }
-  ProcessIdentity owner;
-  bool host = false, pid = false, started = false;
-  while (std::getline(lines, line)) {
-    const size_t blank = line.find(' ');
-    const std::string key = line.substr(0, blank);
-    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
-    try {
-      if (key == "host") {
-        owner.host = value;
-        host = true;
-      } else if (key == "pid") {
-        owner.pid = std::stoll(value);
-        pid = owner.pid > 0;
-      } else if (key == "started") {
-        owner.started = std::stoll(value);
-        started = true;
-      }
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
-  if (!host || !pid || !started) {
-    return std::nullopt;
-  }
-  return owner;
-}
 
 // The lock file as it stands: its inode and text; nullopt when there is none.
 struct LockFileNow {
@@ -108,7 +64,7 @@ FolderLock Busy(std::optional<LockHolder> holder) {
 // this machine (then `owner` says which).
 std::optional<FolderLock> HolderOf(const LockFileNow& file, const ProcessIdentity& me,
                                    std::optional<ProcessIdentity>& owner) {
-  owner = ReadLockText(file.text);
+  owner = ReadLockFileText(file.text);
   if (!owner) {
     return Busy(std::nullopt);
   }
@@ -144,7 +100,7 @@ FolderLock LockWithFile(Session& session, int error_number, std::optional<int64_
     }
     if (file) {
       try {
-        const std::string text = LockFileText(me);
+        const std::string text = LockFileText(me, "\n");
         file->WriteAt(0, text.data(), text.size());
         file->Sync();
         file->Close();

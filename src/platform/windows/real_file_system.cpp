@@ -24,7 +24,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The folder's lock: a file that only its holder may write, removed by the system when the
 // holder's last handle closes, however the run ends. Others may read it to learn the holder.
 constexpr wchar_t kFolderLockName[] = L"KVMAINT.~LK";
-constexpr char kFolderLockHead[] = "kvmaint folder lock";
 constexpr DWORD kLongestLockText = 1024;
 
 // The class of SetFileInformationByHandle that removes a name at once (Windows 10 1709 and
@@ -220,58 +219,6 @@ std::wstring FullFolderPath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-// The lock file's text: what it is, then this machine, the process and its start.
-std::string LockText(const ProcessIdentity& me) {
-  return std::string(kFolderLockHead) + "\r\nhost " + me.host + "\r\npid " +
-         std::to_string(me.pid) + "\r\nstarted " + std::to_string(me.started) + "\r\n";
-}
-
-// The process a lock file's text names: its id and start; nullopt when the text is cut short
-// (its holder is still writing it) or is not a lock file's.
-std::optional<ProcessIdentity> ReadLockText(const std::string& text) {
-  ProcessIdentity owner;
-  bool head = false, pid = false, started = false;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) {
-      break;  // a line without its end is not written yet
-    }
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    if (!head) {
-      if (line != kFolderLockHead) {
-        return std::nullopt;
-      }
-      head = true;
-      continue;
-    }
-    const size_t blank = line.find(' ');
-    const std::string key = line.substr(0, blank);
-    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
-    try {
-      if (key == "host") {
-        owner.host = value;
-      } else if (key == "pid") {
-        owner.pid = std::stoll(value);
-        pid = owner.pid > 0;
-      } else if (key == "started") {
-        owner.started = std::stoll(value);
-        started = true;
-      }
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
-  if (!pid || !started) {
-    return std::nullopt;
-  }
-  return owner;
-}
-
 class RealFileSystem : public FileSystem {
  public:
   explicit RealFileSystem(const std::string& path) : path_(path), folder_(FullFolderPath(path)) {
@@ -388,7 +335,7 @@ class RealFileSystem : public FileSystem {
       return lock;
     }
     // A lock file left by a machine that stopped is this run's now: its text is replaced.
-    const std::string text = LockText(ThisProcess());
+    const std::string text = LockFileText(ThisProcess(), "\r\n");
     DWORD written = 0;
     OVERLAPPED at = At(0);
     if (!::SetEndOfFile(file.get()) ||
@@ -422,7 +369,7 @@ class RealFileSystem : public FileSystem {
     }
     text.resize(read);
     file.Reset();
-    const std::optional<ProcessIdentity> owner = ReadLockText(text);
+    const std::optional<ProcessIdentity> owner = ReadLockFileText(text);
     if (!owner || owner->pid == static_cast<int64_t>(::GetCurrentProcessId())) {
       return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -19,6 +20,15 @@ struct ProcessIdentity {
   int64_t started = 0;  // seconds since 1970, as LockHolder::started
 };
 ProcessIdentity ThisProcess();
+
+// The text of a lock file: a first line that says what it is, then the machine, the process id
+// and the process's start, each after its key and a blank, each line ended by `line_end`.
+std::string LockFileText(const ProcessIdentity& owner, std::string_view line_end);
+
+// The process a lock file's text names; nullopt when the text says nothing that can be read:
+// not a lock file's, or cut short while its holder is still writing it (a line without its
+// end counts as not written yet). Lines may end in LF or CR LF.
+std::optional<ProcessIdentity> ReadLockFileText(std::string_view text);
 
 // The process `pid` of this machine, when it runs and began at `started` (seconds since 1970):
 // its command line and start. nullopt when it has ended (or another one has its id since).
