@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/buffered_console.h"
 #include "platform/failure.h"
 #include "platform/fatal_cleanup.h"
 #include "platform/key_decoder.h"
@@ -25,7 +26,6 @@ namespace kvmaint {
 
 namespace {
 
-constexpr size_t kOutputBufferSize = 64 * 1024;
 // A terminal sends the bytes of one key together; ESC with nothing after it this long is ESC.
 constexpr int kRestOfKeyMilliseconds = 50;
 
@@ -308,18 +308,13 @@ bool LocaleUsesUtf8() {
   return utf8;
 }
 
-class SystemConsole;
-SystemConsole* g_live_console = nullptr;
-void FinishLiveConsole();
-
-class SystemConsole : public Console {
+class SystemConsole : public BufferedConsole {
  public:
   SystemConsole()
       : input_(STDIN_FILENO),
         keys_(input_, ::isatty(STDIN_FILENO) ? KeyInput::kTerminal : KeyInput::kStream),
         on_terminal_(::isatty(STDOUT_FILENO) == 1),
         utf8_(LocaleUsesUtf8()) {
-    buffer_.reserve(kOutputBufferSize);
     g_have_terminal = ::isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_user_mode) == 0;
     InstallHandlers();
     IgnorePipeSignal();
@@ -330,37 +325,10 @@ class SystemConsole : public Console {
       g_key_mode.c_cc[VMIN] = 1;
       g_key_mode.c_cc[VTIME] = 0;
     }
-    // An exit() from anywhere must still give the terminal back.
-    static bool exit_hook_registered = false;
-    if (!exit_hook_registered) {
-      exit_hook_registered = std::atexit(FinishLiveConsole) == 0;
-    }
-    g_live_console = this;
+    BecomeLive();
   }
 
   ~SystemConsole() override { Finish(); }
-
-  void Write(std::string_view bytes) override {
-    if (ThrowIfFailed()) {
-      return;
-    }
-    if (buffer_.size() + bytes.size() > kOutputBufferSize) {
-      Flush();
-    }
-    if (bytes.size() >= kOutputBufferSize) {
-      Put(bytes);
-    } else if (failure_ == 0) {
-      buffer_.append(bytes);
-    }
-  }
-
-  void Flush() override {
-    if (ThrowIfFailed()) {
-      return;
-    }
-    Put(buffer_);
-    buffer_.clear();
-  }
 
   void Close() override {
     Flush();
@@ -370,8 +338,8 @@ class SystemConsole : public Console {
       Put(kDefaultColorsCode);
     }
     EndTerminalUse();
-    if (!closed_) {
-      closed_ = true;
+    if (!closed()) {
+      MarkClosed();
       // Where the data lands only at a close (a file system over the network), its failure comes
       // from there: a close of a copy of the descriptor tells it as a close of the descriptor
       // would. Standard output itself stays open to the process's end, so that nothing opened
@@ -382,15 +350,6 @@ class SystemConsole : public Console {
       } else if (::close(copy) != 0 && errno != EINTR) {
         Fail(errno);
       }
-    }
-    ThrowIfFailed();
-  }
-
-  void HoldOutputFailures() override { ++held_; }
-
-  void ReleaseOutputFailures() override {
-    if (held_ > 0) {
-      --held_;
     }
     ThrowIfFailed();
   }
@@ -433,10 +392,7 @@ class SystemConsole : public Console {
   }
 
   void WriteError(std::string_view line) override {
-    if (failure_ == 0 && !closed_) {
-      Put(buffer_);
-      buffer_.clear();
-    }
+    PutBuffered();
     WriteAll(STDERR_FILENO, std::string(line) + "\n");
   }
 
@@ -459,59 +415,29 @@ class SystemConsole : public Console {
   bool UsesUtf8() override { return utf8_; }
   bool TypesCharacters() override { return false; }
 
-  // Idempotent: the destructor and the exit hook both call it.
-  void Finish() {
+  void Finish() override {
     if (finished_) {
       return;
     }
     finished_ = true;
-    if (failure_ == 0 && !closed_) {
-      Put(buffer_);  // first, so that the colours are reset after the last text
-    }
+    PutBuffered();  // first, so that the colours are reset after the last text
     EndTerminalUse();
     RestorePipeSignal();
     RestoreHandlers();
     if (own_screen_fd_ >= 0) {
       ::close(own_screen_fd_);
     }
-    g_live_console = nullptr;
-    if (failure_ == EPIPE && PipeSignalEnds()) {
+    EndLive();
+    if (failure() == EPIPE && PipeSignalEnds()) {
       // As cat and grep end when their reader has gone; the shell sees 128 + SIGPIPE.
       std::raise(SIGPIPE);
     }
   }
 
  private:
-  // Writes to standard output; a failure is kept, the terminal given back, and thrown unless
-  // held. Nothing is written after one.
-  void Put(std::string_view bytes) {
-    if (failure_ != 0 || closed_) {
-      return;
-    }
-    if (int error = WriteAll(STDOUT_FILENO, bytes); error != 0) {
-      Fail(error);
-    }
-  }
+  int PutToSystem(std::string_view bytes) override { return WriteAll(STDOUT_FILENO, bytes); }
 
-  void Fail(int error) {
-    if (failure_ == 0) {
-      failure_ = error;
-      buffer_.clear();
-      EndTerminalUse();
-    }
-    ThrowIfFailed();
-  }
-
-  // Throws the failure kept, unless held; true when there is one (held), and nothing to write.
-  bool ThrowIfFailed() const {
-    if (failure_ != 0 && held_ == 0) {
-      throw OutputFailure(failure_);
-    }
-    return failure_ != 0;
-  }
-
-  // The terminal as the run found it, its mode and colours; the run takes it no more.
-  void EndTerminalUse() {
+  void EndTerminalUse() override {
     GiveTerminalBack();
     g_taken = 0;
     g_screen_fd = -1;
@@ -553,7 +479,6 @@ class SystemConsole : public Console {
     }
   }
 
-  std::string buffer_;
   DescriptorSource input_;
   KeyDecoder keys_;
   bool on_terminal_;
@@ -562,17 +487,8 @@ class SystemConsole : public Console {
   int screen_fd_ = -1;
   int own_screen_fd_ = -1;
   bool finished_ = false;
-  bool closed_ = false;         // standard output, by Close
-  int failure_ = 0;             // the errno of standard output's failure
-  int held_ = 0;                // HoldOutputFailures not yet released
   bool took_terminal_ = false;  // the run has set the terminal's mode at least once
 };
-
-void FinishLiveConsole() {
-  if (g_live_console != nullptr) {
-    g_live_console->Finish();
-  }
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/buffered_console.h"
 #include "platform/failure.h"
 #include "platform/fatal_cleanup.h"
 #include "platform/key_decoder.h"
@@ -24,7 +25,6 @@ namespace kvmaint {
 
 namespace {
 
-constexpr size_t kOutputBufferSize = 64 * 1024;
 // WriteConsoleW takes a limited amount at once on older systems.
 constexpr size_t kConsoleChunk = 8 * 1024;
 
@@ -193,11 +193,7 @@ std::string KeyText(const KEY_EVENT_RECORD& key, std::wstring& surrogate) {
   return text;
 }
 
-class SystemConsole;
-SystemConsole* g_live_console = nullptr;
-void FinishLiveConsole();
-
-class SystemConsole : public Console {
+class SystemConsole : public BufferedConsole {
  public:
   SystemConsole()
       : input_handle_(GetStdHandle(STD_INPUT_HANDLE)),
@@ -207,7 +203,6 @@ class SystemConsole : public Console {
         keys_(input_, KeyInput::kStream),
         on_terminal_(IsConsole(output_handle_)),
         errors_on_terminal_(IsConsole(error_handle_)) {
-    buffer_.reserve(kOutputBufferSize);
     // The bytes the tool writes are the bytes that arrive: no LF becomes CR LF on the way, for
     // the C runtime's own streams either.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -225,52 +220,16 @@ class SystemConsole : public Console {
     SetConsoleCtrlHandler(OnControl, TRUE);
     g_filter_before = SetUnhandledExceptionFilter(OnCrash);
     g_abort_before = std::signal(SIGABRT, OnAbort);
-    // An exit() from anywhere must still give the console back.
-    static bool exit_hook_registered = false;
-    if (!exit_hook_registered) {
-      exit_hook_registered = std::atexit(FinishLiveConsole) == 0;
-    }
-    g_live_console = this;
+    BecomeLive();
   }
 
   ~SystemConsole() override { Finish(); }
-
-  void Write(std::string_view bytes) override {
-    if (ThrowIfFailed()) {
-      return;
-    }
-    if (buffer_.size() + bytes.size() > kOutputBufferSize) {
-      Flush();
-    }
-    if (bytes.size() >= kOutputBufferSize) {
-      Put(bytes);
-    } else if (failure_ == 0) {
-      buffer_.append(bytes);
-    }
-  }
-
-  void Flush() override {
-    if (ThrowIfFailed()) {
-      return;
-    }
-    Put(buffer_);
-    buffer_.clear();
-  }
 
   void Close() override {
     Flush();
     PutCutCharacter();
     EndTerminalUse();
-    closed_ = true;
-    ThrowIfFailed();
-  }
-
-  void HoldOutputFailures() override { ++held_; }
-
-  void ReleaseOutputFailures() override {
-    if (held_ > 0) {
-      --held_;
-    }
+    MarkClosed();
     ThrowIfFailed();
   }
 
@@ -337,10 +296,7 @@ class SystemConsole : public Console {
   }
 
   void WriteError(std::string_view line) override {
-    if (failure_ == 0 && !closed_) {
-      Put(buffer_);
-      buffer_.clear();
-    }
+    PutBuffered();
     const std::string text = std::string(line) + "\n";
     if (errors_on_terminal_) {
       WriteAllWide(error_handle_, WideText(text));
@@ -368,14 +324,13 @@ class SystemConsole : public Console {
   bool UsesUtf8() override { return true; }
   bool TypesCharacters() override { return true; }
 
-  // Idempotent: the destructor and the exit hook both call it.
-  void Finish() {
+  void Finish() override {
     if (finished_) {
       return;
     }
     finished_ = true;
-    if (failure_ == 0 && !closed_) {
-      Put(buffer_);  // first, so that the colours are given back after the last text
+    if (failure() == 0 && !closed()) {
+      PutBuffered();  // first, so that the colours are given back after the last text
       PutCutCharacter();
     }
     EndTerminalUse();
@@ -386,35 +341,26 @@ class SystemConsole : public Console {
       g_screen = INVALID_HANDLE_VALUE;
       CloseHandle(own_screen_);
     }
-    g_live_console = nullptr;
+    EndLive();
   }
 
  private:
-  // Writes to standard output; a failure is kept, the console given back, and thrown unless
-  // held. Nothing is written after one.
-  void Put(std::string_view bytes) {
-    if (failure_ != 0 || closed_ || bytes.empty()) {
-      return;
+  int PutToSystem(std::string_view bytes) override {
+    if (!on_terminal_) {
+      return WriteAllBytes(output_handle_, bytes);
     }
-    int error;
-    if (on_terminal_) {
-      // A console shows characters, not bytes: the UTF-8 text goes as UTF-16.
-      cut_character_ += bytes;
-      const size_t whole = WholeCharacters(cut_character_);
-      error =
-          WriteAllWide(output_handle_, WideText(std::string_view(cut_character_).substr(0, whole)));
-      cut_character_.erase(0, whole);
-    } else {
-      error = WriteAllBytes(output_handle_, bytes);
-    }
-    if (error != 0) {
-      Fail(error);
-    }
+    // A console shows characters, not bytes: the UTF-8 text goes as UTF-16.
+    cut_character_ += bytes;
+    const size_t whole = WholeCharacters(cut_character_);
+    const int error =
+        WriteAllWide(output_handle_, WideText(std::string_view(cut_character_).substr(0, whole)));
+    cut_character_.erase(0, whole);
+    return error;
   }
 
   // The start of a character that the run's text never finished, shown as what it is.
   void PutCutCharacter() {
-    if (failure_ == 0 && !cut_character_.empty()) {
+    if (failure() == 0 && !cut_character_.empty()) {
       const std::wstring rest = WideText(cut_character_);
       cut_character_.clear();
       if (int error = WriteAllWide(output_handle_, rest); error != 0) {
@@ -423,25 +369,7 @@ class SystemConsole : public Console {
     }
   }
 
-  void Fail(int error) {
-    if (failure_ == 0) {
-      failure_ = error;
-      buffer_.clear();
-      EndTerminalUse();
-    }
-    ThrowIfFailed();
-  }
-
-  // Throws the failure kept, unless held; true when there is one (held), and nothing to write.
-  bool ThrowIfFailed() const {
-    if (failure_ != 0 && held_ == 0) {
-      throw OutputFailure(failure_);
-    }
-    return failure_ != 0;
-  }
-
-  // The console as the run found it, its mode and colours; the run takes it no more.
-  void EndTerminalUse() {
+  void EndTerminalUse() override {
     GiveTerminalBack();
     g_taken = false;
     g_colors_set = false;
@@ -471,7 +399,6 @@ class SystemConsole : public Console {
   KeyDecoder keys_;
   bool on_terminal_;
   bool errors_on_terminal_;
-  std::string buffer_;
   std::string cut_character_;  // the first bytes of a character whose rest is still to come
   std::deque<std::string> pending_keys_;
   std::wstring surrogate_;  // the first half of a character typed in two events
@@ -479,17 +406,8 @@ class SystemConsole : public Console {
   bool screen_looked_up_ = false;
   HANDLE own_screen_ = INVALID_HANDLE_VALUE;
   bool finished_ = false;
-  bool closed_ = false;         // standard output, by Close
-  int failure_ = 0;             // the errno of standard output's failure
-  int held_ = 0;                // HoldOutputFailures not yet released
   bool took_terminal_ = false;  // the run has set the console's mode at least once
 };
-
-void FinishLiveConsole() {
-  if (g_live_console != nullptr) {
-    g_live_console->Finish();
-  }
-}
 
 }  // namespace
 
