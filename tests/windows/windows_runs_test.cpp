@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data/data_files.h"
 #include "support/run.h"
+#include "support/temp_folder.h"
 #include "windows/child_process.h"
 #include "windows/file_holder_process.h"
 
@@ -390,6 +393,95 @@ TEST(WindowsRuns, AnEditKeepsNobodyOutWhileItsEditorRuns) {
   EXPECT_TRUE(Has(folder.Read(L"EXPORT.TXT"), "ANN LEE"));
   EXPECT_EQ(edit.status, 0u) << edit.err;
   EXPECT_TRUE(Has(edit.out, "No Changes Made, Nothing Changed.")) << edit.out;
+}
+
+// Marks a file read-only, and takes the mark off again when it goes, so that the folder can be
+// removed.
+class ReadOnlyMark {
+ public:
+  explicit ReadOnlyMark(std::wstring path) : path_(std::move(path)) {}
+  ~ReadOnlyMark() { ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL); }
+  ReadOnlyMark(const ReadOnlyMark&) = delete;
+  ReadOnlyMark& operator=(const ReadOnlyMark&) = delete;
+  bool Set() const { return ::SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY) != 0; }
+
+ private:
+  std::wstring path_;
+};
+
+// The read-only mark keeps every user from writing a file, the operator too: a file that a
+// rename would replace is not replaced while it bears the mark.
+TEST(WindowsRuns, AFileMarkedReadOnlyIsNotReplacedByARename) {
+  struct Case {
+    const char* what;
+    std::wstring read_only;
+    std::vector<std::string> command;
+    std::string keys;
+    std::string out;                // after the banner
+    std::vector<std::string> errs;  // one of these
+  };
+  const Case cases[] = {
+      {"export over a read-only page",
+       L"EXPORT.TXT",
+       {"export", "ANN", "LEE"},
+       "",
+       testing::Lines(
+           {"", "Searching For: ANN LEE", "", "Writing EXPORT.TXT File With ANN LEE's Record."}),
+       {"kvmaint: cannot write EXPORT.TXT: Permission denied\n"}},
+      // Windows refuses the lookup's open for writing, before the question. Wine, run as root,
+      // opens the file, and the check before the rename stops the deletion after the answer.
+      {"deletion from a read-only user file",
+       L"KARVELON.DAT",
+       kDeleteJohn,
+       "Y",
+       "",
+       {"kvmaint: cannot open KARVELON.DAT: Permission denied\n",
+        "kvmaint: cannot write KARVELON.DAT: Permission denied\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    folder.Write(L"KARVELON.DAT", Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
+    folder.Write(L"EXPORT.TXT", "an edited page\r\n");
+    ReadOnlyMark mark(folder.PathOf(c.read_only));
+    ASSERT_TRUE(mark.Set()) << ::GetLastError();
+    const Files before = Snapshot(folder);
+    const RunResult run = RunBinary(Narrow(folder.path()), c.command, c.keys);
+    EXPECT_EQ(run.status, 1) << run.out;
+    if (!c.out.empty()) {
+      EXPECT_EQ(run.out, testing::Banner() + c.out);
+    }
+    EXPECT_NE(std::find(c.errs.begin(), c.errs.end(), run.err), c.errs.end()) << run.err;
+    EXPECT_EQ(Snapshot(folder), before);
+  }
+}
+
+// The user file marked read-only while the question waited: the rename would still replace it.
+TEST(WindowsRuns, AUserFileMarkedReadOnlyDuringTheQuestionIsNotReplaced) {
+  testing::TempFolder folder;
+  folder.Write("KARVELON.DAT", Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
+  // A declined run's operations end at the question: the next one comes after the answer.
+  const int k =
+      static_cast<int>(
+          testing::RunInProcess(folder, {"delete", "john smith"}, "n").operations.size()) +
+      1;
+  const std::map<std::string, std::string> before = folder.Snapshot();
+  ReadOnlyMark mark(Wide(folder.PathOf("KARVELON.DAT")));
+  testing::FaultyFileSystem::Options options;
+  options.on_operation = [&](int n) {
+    if (n == k) {
+      EXPECT_TRUE(mark.Set()) << ::GetLastError();
+    }
+  };
+  const RunResult run = testing::RunInProcess(folder, {"delete", "john smith"}, "y", options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            testing::Banner() +
+                testing::Lines({"", "Opening KARVELLON's KARVELON.DAT File.", "",
+                                "Searching For: JOHN SMITH", "", "Found JOHN SMITH At Record #2",
+                                "", "Delete Record [Y]es / [N]o"}));
+  EXPECT_EQ(run.err, "kvmaint: cannot write KARVELON.DAT: Permission denied\n");
+  EXPECT_EQ(folder.Snapshot(), before);
 }
 
 }  // namespace
