@@ -474,6 +474,58 @@ TEST(CheckTest, AFolderWithoutAUserFileIsLeftWithout) {
   EXPECT_TRUE(State(folder).empty());
 }
 
+// An export that begins after CHECK's first look at the folder writes its page while CHECK reads
+// the folder; it may end again before CHECK is done. Neither is an interrupted export.
+TEST(CheckTest, APageOfAnExportBegunDuringTheCheckIsNoLeftover) {
+  struct Case {
+    const char* what;
+    bool ended_before_the_second_look;
+    std::string finding;  // empty: none
+    std::string closing;
+  };
+  const Case kCases[] = {
+      {"it still runs", false, "Note: K7QX2M9A.~TX Belongs To The Run Working In This Folder.",
+       Closing(0, 1, 0)},
+      {"it has ended, and its page is gone", true, "", Closing(0, 0, 0)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    MakeCleanFolder(folder);
+    LockHolder exporter;
+    exporter.pid = 4242;
+    exporter.command = "kvmaint export MARY";
+    int looks = 0;
+    bool runs = false;
+    testing::FaultyFileSystem::Options options;
+    options.folder_holder = [&]() -> std::optional<LockHolder> {
+      if (++looks == 1) {
+        runs = true;  // it begins just after this look
+        return std::nullopt;
+      }
+      if (c.ended_before_the_second_look) {
+        std::filesystem::remove(folder.PathOf("K7QX2M9A.~TX"));
+        return std::nullopt;
+      }
+      return exporter;
+    };
+    options.on_operation = [&](int) {
+      if (runs && !folder.Has("K7QX2M9A.~TX")) {
+        folder.Write("K7QX2M9A.~TX", "half a page");
+      }
+      runs = runs && !c.ended_before_the_second_look;
+    };
+    const RunResult result = testing::RunInProcess(folder, {"check"}, "", options);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(looks, 2);
+    EXPECT_EQ(result.out.find("Needs Attention"), std::string::npos) << result.out;
+    if (!c.finding.empty()) {
+      EXPECT_TRUE(HasLine(result.out, c.finding)) << result.out;
+    }
+    EXPECT_TRUE(result.out.ends_with("\r\n" + c.closing + "\r\n")) << result.out;
+  }
+}
+
 // What CHECK calls a value a page cannot show whole is exactly what EXPORT writes a note for.
 TEST(CheckTest, NamesTheRecordsThatExportWritesNotesFor) {
   struct Value {

@@ -406,7 +406,9 @@ void CheckTopTenFile(Session& session, Report& report, const FileShape& shape) {
 }
 
 // Temporary files of runs that were killed. While another run holds the folder they may be its
-// own, and are not called leftovers.
+// own, and are not called leftovers. A run may also start or end while CHECK reads the folder:
+// a file is a leftover only when no run holds the folder after it was listed and it is still
+// there, so that an export begun after the first look is not taken for an interrupted one.
 void CheckLeftovers(Session& session, Report& report, bool folder_busy) {
   struct Kind {
     std::string_view extension;
@@ -415,14 +417,26 @@ void CheckLeftovers(Session& session, Report& report, bool folder_busy) {
   const Kind kinds[] = {{kBackupInWaitingExtension, kLeftoverBackup},
                         {kNewUserFileExtension, kLeftoverUserFile},
                         {kPageInWaitingExtension, kLeftoverPage}};
+  struct Found {
+    std::string name;
+    std::string_view what;
+  };
+  std::vector<Found> found;
   for (const Kind& kind : kinds) {
-    for (const std::string& name : TemporaryFiles(session.fs, kind.extension)) {
-      if (folder_busy) {
-        report.Note(name + " " + std::string(kOtherRunsFile));
-      } else {
-        report.Attention(name + " " + std::string(kind.what));
-      }
+    for (std::string& name : TemporaryFiles(session.fs, kind.extension)) {
+      found.push_back({std::move(name), kind.what});
     }
+  }
+  if (found.empty()) {
+    return;
+  }
+  const bool busy = folder_busy || FolderHolder(session).has_value();
+  for (const Found& file : found) {
+    if (busy) {
+      report.Note(file.name + " " + std::string(kOtherRunsFile));
+    } else if (session.fs.LinkStat(file.name)) {
+      report.Attention(file.name + " " + std::string(file.what));
+    }  // else its run has ended since the listing, and took it away
   }
 }
 

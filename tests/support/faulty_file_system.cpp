@@ -155,6 +155,9 @@ FolderLock FaultyFileSystem::LockFolder() {
 }
 
 std::optional<LockHolder> FaultyFileSystem::FolderLockHolder() {
+  if (state_->options.folder_holder) {
+    return state_->options.folder_holder();
+  }
   if (state_->options.refuse_locks) {
     return std::nullopt;
   }

@@ -28,6 +28,9 @@ class FaultyFileSystem : public FileSystem {
     // Answers FindHolders in place of the system (not counted), so that a test can make up
     // other processes; unset, the wrapped file system answers.
     std::function<FileHolders(const std::string& name)> holders;
+    // Answers FolderLockHolder in place of the system's lock table, so that a test can make up
+    // another run holding the folder; unset, the wrapped file system answers.
+    std::function<std::optional<LockHolder>()> folder_holder;
     // Whether WatchForWriters asks the wrapped file system. By default not when a test acts
     // between operations (on_operation) or makes up holders: a write of the test process itself
     // would wait in its open for the watch it is inside of.
