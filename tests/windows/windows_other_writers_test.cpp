@@ -1,6 +1,6 @@
 // The tool on Windows beside the game as a second real process: a writer of either file before
-// DELETE's and RESTORE's question, one that opens the user file while the question waits, the
-// one-record commands beside a writer, and one that opens the user file in the moment of the
+// DELETE's and RESTORE's question, a reader, one that opens the user file while the question waits,
+// the one-record commands beside a writer, and one that opens the user file in the moment of the
 // switch. Where the system names no process (Wine's Restart Manager), the writer is one
 // the run may not inspect.
 
@@ -127,6 +127,43 @@ TEST(WindowsOtherWriters, AWriterThatOpensWhileTheQuestionWaitsStopsTheSwitch) {
         << result.out;
     game->Release();
     EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+// A reader stops no question: it is told of where the system names it, and never as a writer.
+// Windows does not rename over a file held open (before Windows 10, and under Wine): there the
+// switch fails and the files are as they were.
+TEST(WindowsOtherWriters, AReaderStopsNoQuestionAndTheSwitchIsDoneOrChangesNothing) {
+  for (const Command& command : {kDelete, kRestore}) {
+    SCOPED_TRACE(command.what);
+    TempFolder folder;
+    MakeGameFolder(folder);
+    const Files before = folder.Snapshot();
+    Holder reader(L"read", Wide(folder.PathOf(kUserFile)));
+    ASSERT_TRUE(reader.ready()) << reader.first_line();
+    const RunResult result = RunBinary(folder.path(), command.arguments, "y");
+    reader.Release();
+    const size_t question = result.out.find("[Y]es / [N]o");
+    ASSERT_NE(question, std::string::npos) << result.out;
+    EXPECT_FALSE(Contains(result.out, " Is Open For Writing By ")) << result.out;
+    if (!testing::UnderWine()) {
+      const size_t at = result.out.find(kUserFile + " Is Open For Reading By Process " +
+                                        std::to_string(reader.pid()) + " (file_holder.exe ");
+      EXPECT_LT(at, question) << result.out;
+      EXPECT_NE(result.out.find(", Which Does Not Write To It.\r\n", at), std::string::npos);
+    }
+    if (result.status == 0) {
+      EXPECT_NE(folder.Snapshot(), before);
+      EXPECT_EQ(folder.Read(kBackupFile), before.at(kUserFile));
+      if (command.what == std::string("restore")) {
+        EXPECT_EQ(folder.Read(kUserFile), before.at(kBackupFile));
+      }
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(Contains(result.err, " to KARVELON.DAT: In use by another process"))
+          << result.err;
+      EXPECT_EQ(folder.Snapshot(), before);
+    }
   }
 }
 
