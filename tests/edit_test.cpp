@@ -1,157 +1,50 @@
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
+// EDIT in this process, with an editor of the test's own that makes the operator's changes to the
+// page: the page made, the edited page applied as IMPORT would, the checks, the editing again,
+// a data file changed meanwhile, and the page in UTF-8 for an editor in a UTF-8 locale. How the
+// system runs the operator's editor is tested in edit_posix_test.cpp and tests/windows/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "data/data_file_state.h"
 #include "data/records.h"
+#include "edit_pages.h"
+#include "entry/entry.h"
+#include "platform/editor.h"
+#include "support/fake_console.h"
+#include "support/faulty_file_system.h"
 #include "support/run.h"
+#include "support/system_calls.h"
 #include "support/temp_folder.h"
-#include "support/terminal_run.h"
 
 namespace kvmaint {
 namespace {
 
 using testing::Bytes;
-using testing::MakeUser;
+using testing::GameFiles;
+using testing::kChampionScore;
+using testing::kEditAborted;
+using testing::kEditAgain;
+using testing::kNoChanges;
+using testing::kTopTenScore;
+using testing::kUpdated;
+using testing::kUserWins;
+using testing::MakePlayer;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
-
-// An editor for the tests. Every argument but the last is the work of one call, in order, the
-// last work again for any later call; the last argument is the page. A work is steps joined by
-// ",", a step's parts joined by ":", and "_" in a text stands for a blank. Each call leaves in
-// the script's folder what it was given (args, path, mode, seen) and what it left (after).
-constexpr char kEditorScript[] = R"sh(#!/bin/sh
-here=$(dirname "$0")
-calls=$(($(cat "$here/calls" 2>/dev/null || echo 0) + 1))
-echo "$calls" > "$here/calls"
-for page; do :; done
-echo "$*" > "$here/args.$calls"
-echo "$page" > "$here/path.$calls"
-stat -c %a "$page" > "$here/mode.$calls"
-cp "$page" "$here/seen.$calls"
-work=keep
-i=1
-while [ $# -gt 1 ]; do
-  work=$1
-  [ "$i" -eq "$calls" ] && break
-  shift
-  i=$((i + 1))
-done
-text() { printf '%s' "$1" | tr _ ' '; }
-IFS=,
-for step in $work; do
-  IFS=:
-  set -- $step
-  IFS=' '
-  case $1 in
-    keep) ;;
-    set) awk -v l="$2" -v c="$3" -v t="$(text "$4")" \
-           'NR == l { $0 = substr($0, 1, c - 1) t substr($0, c + length(t)) } { print }' \
-           "$page" > "$here/new" && cat "$here/new" > "$page" ;;
-    cut) head -n "$2" "$page" > "$here/new" && cat "$here/new" > "$page" ;;
-    lf) tr -d '\r' < "$page" > "$here/new" && cat "$here/new" > "$page" ;;
-    strip) sed 's/ *\r*$//' "$page" > "$here/new" && cat "$here/new" > "$page" ;;
-    orig) cat "$here/seen.1" > "$page" ;;
-    from) cat "$2" > "$page" ;;
-    rewrite) cp "$page" "$here/new" && mv "$here/new" "$page" ;;
-    poke) text "$4" | dd of="$2" bs=1 seek="$3" conv=notrunc 2>/dev/null ;;
-    replace) cp "$2" "$2.new" && mv "$2.new" "$2" ;;
-    stty) stty -a > "$here/stty.$calls" ;;
-    sigs) grep SigIgn "/proc/$$/status" > "$here/sigign.$calls" ;;
-    int) kill -INT "$PPID"; kill -QUIT "$PPID" ;;
-    fail) exit "$2" ;;
-    kill) kill -KILL $$ ;;
-    end) trap 'echo "$2" > "$here/signalled.$calls"; kill $!; exit 0' TERM HUP
-         sleep 30 > /dev/null 2>&1 &
-         kill -"$2" "$PPID"
-         wait $! ;;
-  esac
-  IFS=,
-done
-cp "$page" "$here/after.$calls"
-)sh";
-
-constexpr char kNoChanges[] = "\r\nNo Changes Made, Nothing Changed.\r\n";
-constexpr char kEditAgain[] = "\r\n\r\nEdit Again [Y]es / [N]o\r\n";
-constexpr char kEditAborted[] = "\r\nEdit Aborted, Nothing Changed.\r\n";
-constexpr char kUpdated[] = "Record Has Been Updated.";
-
-// Page fields the tests edit: line, column and a value that fits.
-constexpr char kUserWins[] = "set:12:33:42_____";
-constexpr char kChampionScore[] = "set:11:31:777_______";
-constexpr char kTopTenScore[] = "set:15:55:12.5______";
-
-ChampionRecord MakeChampions() {
-  ChampionRecord record;
-  record.SetAllTimeChampionName("ANNA BROWN");
-  record.SetAllTimeChampionScore(912);
-  record.SetLastMonthChampionName("JOHN SMITH");
-  record.SetLastMonthChampionScore(640);
-  for (int day = 1; day <= kDays; ++day) {
-    record.SetDailyChampionRecordNumber(day, static_cast<int16_t>(day % 3 + 1));
-    record.SetDailyChampionName(day, day % 2 == 0 ? "JOHN SMITH" : "MARY JONES");
-    record.SetDailyChampionScore(day, static_cast<int16_t>(100 + day));
-  }
-  record.bytes()[0] = 0x5A;  // ReservedHead, which no page shows
-  record.bytes()[1160] = 0xA5;
-  return record;
-}
-
-std::vector<TopTenEntry> MakeTopTen() {
-  std::vector<TopTenEntry> entries(kTopTenRanks);
-  for (int rank = 1; rank <= kTopTenRanks; ++rank) {
-    TopTenEntry& entry = entries[static_cast<size_t>(rank - 1)];
-    entry.SetFullName("PLAYER " + std::to_string(rank));
-    entry.SetScore(int64_t{10000} * (1000 - 50 * rank) + 2500);
-  }
-  return entries;
-}
-
-// A player whose record also holds bytes that no page shows (ReservedWord, the day-0 score),
-// which an import of the same player keeps.
-UserRecord MakePlayer(const std::string& name, int seed) {
-  UserRecord user = MakeUser(name, seed);
-  user.bytes()[102] = 0x77;
-  user.SetDailyScore(0, 1234);
-  return user;
-}
-
-// The game folder the tests start from.
-std::map<std::string, std::string> GameFiles() {
-  return {
-      {"KARVELON.DAT",
-       Bytes(std::vector<UserRecord>{MakePlayer("MARY JONES", 1), MakePlayer("JOHN SMITH", 2),
-                                     MakePlayer("ANNA BROWN", 3)})},
-      {"KARVELON.CHP", Bytes(std::vector<ChampionRecord>{MakeChampions()})},
-      {"KARVELON.TTC", Bytes(MakeTopTen())},
-      // An edited page of an earlier export, not imported yet, which EDIT must leave alone.
-      {"EXPORT.TXT", "an earlier page\r\n"},
-  };
-}
-
-void WriteFiles(const TempFolder& folder, const std::map<std::string, std::string>& files) {
-  for (const auto& [name, bytes] : files) {
-    folder.Write(name, bytes);
-  }
-}
+using testing::WriteFiles;
 
 // The lines of EXPORT and IMPORT that say EXPORT.TXT is being written or read.
 constexpr std::string_view kExchangeFileLines[] = {
@@ -199,71 +92,236 @@ std::string WithoutBanner(const std::string& out) {
   return out.substr(second_line_end + 2);
 }
 
-// A game folder, an empty TMPDIR and the editor script, each in a folder of its own.
-class EditBench {
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  EXPECT_TRUE(out) << "cannot write " << path;
+}
+
+// The text of a step, "_" standing for a blank.
+std::string StepText(std::string text) {
+  for (char& c : text) {
+    c = c == '_' ? ' ' : c;
+  }
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& text, char mark) {
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(mark, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) {
+      return parts;
+    }
+    start = end + 1;
+  }
+}
+
+// The lines of a page, each with its LF (the last one without, where the page ends without).
+std::vector<std::string> LinesOf(const std::string& page) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < page.size();) {
+    size_t end = page.find('\n', start);
+    end = end == std::string::npos ? page.size() : end + 1;
+    lines.push_back(page.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// The operator at the editor. Each call does the next of its works on the page, the last work
+// again for any later call, and notes what it was given and what it left. A work is steps
+// joined by ",", a step's parts joined by ":", "_" in a text standing for a blank:
+//   keep                        nothing
+//   set:<line>:<column>:<text>  the text written over the line from that column
+//   cut:<lines>                 the page cut after that many lines
+//   lf                          every CR taken out, the lines ended by LF alone
+//   strip                       the blanks at the end of each line taken out, with its CR
+//   orig                        the page as the first call was given it
+//   from:<path>                 the page replaced by the bytes of that file
+//   rewrite                     the page saved as a new file of the same bytes
+//   poke:<file>:<offset>:<text> the game's write of the text into its file at that offset
+//   replace:<file>              the game's file replaced by a copy of itself
+// The game's files are named in the game folder.
+class PageEditor : public Editor {
  public:
-  EditBench() {
-    WriteFiles(game_, GameFiles());
-    tools_.Write("editor.sh", kEditorScript);
-    EXPECT_EQ(::chmod(Script().c_str(), 0755), 0) << std::strerror(errno);
+  // What one call was given and left.
+  struct Call {
+    std::string path;
+    std::optional<std::string> mode;  // the page's permission bits, where files have them
+    std::string seen;
+    std::string after;
+  };
+
+  PageEditor(std::string game_folder, std::vector<std::string> works)
+      : game_folder_(std::move(game_folder)), works_(std::move(works)) {}
+
+  void Edit(const std::string& path) override {
+    Call call{path, testing::PermissionBits(path), ReadWhole(path), {}};
+    const std::string work =
+        works_.empty() ? "keep" : works_[std::min(calls_.size(), works_.size() - 1)];
+    calls_.push_back(call);
+    for (const std::string& step : Split(work, ',')) {
+      Do(step, path);
+    }
+    calls_.back().after = ReadWhole(path);
   }
 
-  std::string Script() const { return tools_.PathOf("editor.sh"); }
+  const std::vector<Call>& calls() const { return calls_; }
+
+ private:
+  void Do(const std::string& step, const std::string& page) {
+    const std::vector<std::string> parts = Split(step, ':');
+    const auto part = [&](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    const auto number_at = [&](size_t i) { return static_cast<size_t>(std::stoull(part(i))); };
+    const auto in_game = [&](const std::string& file) { return game_folder_ + "/" + file; };
+    // The page's lines, each without its LF, changed by `change`, ended by LF again.
+    const auto change_lines = [&](const auto& change) {
+      std::string changed;
+      size_t number = 0;
+      for (std::string line : LinesOf(ReadWhole(page))) {
+        const bool ended = line.ends_with('\n');
+        if (ended) {
+          line.pop_back();
+        }
+        if (change(++number, line)) {
+          changed += line + (ended ? "\n" : "");
+        }
+      }
+      WriteWhole(page, changed);
+    };
+    const std::string& name = parts[0];
+    if (name == "keep") {
+    } else if (name == "set") {
+      const size_t line = number_at(1);
+      const std::string text = StepText(part(3));
+      change_lines([&](size_t number, std::string& bytes) {
+        if (number == line) {
+          const size_t at = std::min(number_at(2) - 1, bytes.size());
+          const size_t rest = std::min(at + text.size(), bytes.size());
+          bytes = bytes.substr(0, at) + text + bytes.substr(rest);
+        }
+        return true;
+      });
+    } else if (name == "cut") {
+      change_lines([&](size_t number, std::string&) { return number <= number_at(1); });
+    } else if (name == "lf") {
+      std::string bytes = ReadWhole(page);
+      std::erase(bytes, '\r');
+      WriteWhole(page, bytes);
+    } else if (name == "strip") {
+      change_lines([](size_t, std::string& bytes) {
+        bytes.erase(bytes.find_last_not_of('\r') + 1);
+        bytes.erase(bytes.find_last_not_of(' ') + 1);
+        return true;
+      });
+    } else if (name == "orig") {
+      WriteWhole(page, calls_.front().seen);
+    } else if (name == "from") {
+      WriteWhole(page, ReadWhole(step.substr(5)));  // the path may hold ':' (a drive)
+    } else if (name == "rewrite") {
+      WriteWhole(page + ".new", ReadWhole(page));
+      std::filesystem::rename(page + ".new", page);
+    } else if (name == "poke") {
+      std::fstream file(in_game(part(1)), std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(static_cast<std::streamoff>(number_at(2)));
+      file << StepText(part(3));
+      file.close();
+      EXPECT_TRUE(file) << "cannot write " << part(1);
+    } else if (name == "replace") {
+      WriteWhole(in_game(part(1)) + ".new", ReadWhole(in_game(part(1))));
+      std::filesystem::rename(in_game(part(1)) + ".new", in_game(part(1)));
+    } else {
+      ADD_FAILURE() << "no such step: " << step;
+    }
+  }
+
+  std::string game_folder_;
+  std::vector<std::string> works_;
+  std::vector<Call> calls_;
+};
+
+// The folder that holds the entry at `path`, and its name there.
+std::string FolderOf(const std::string& path) {
+  return path.substr(0, path.find_last_of("/\\"));
+}
+std::string NameOf(const std::string& path) {
+  return path.substr(path.find_last_of("/\\") + 1);
+}
+
+// A game folder and an empty folder for temporary files, where the private page is made.
+class EditBench {
+ public:
+  EditBench() { WriteFiles(game_, GameFiles()); }
+
   std::string ToolPath(const std::string& name) const { return tools_.PathOf(name); }
-  // One more script beside the editor script.
-  void AddTool(const std::string& name, const std::string& text) const {
-    tools_.Write(name, text);
-    EXPECT_EQ(::chmod(ToolPath(name).c_str(), 0755), 0) << std::strerror(errno);
-  }
-  // The text with "{}" standing for the script's path.
-  std::string WithScript(std::string text) const {
-    size_t at = text.find("{}");
-    return at == std::string::npos ? text : text.replace(at, 2, Script());
-  }
+  // A file of the test's own, beside neither folder.
+  void AddTool(const std::string& name, const std::string& text) const { tools_.Write(name, text); }
   const TempFolder& game() const { return game_; }
   const TempFolder& tmp() const { return tmp_; }
 
-  // The binary in the game folder with the test editor doing `works`, one per call.
+  // EDIT in the game folder, in this process, with the test's editor doing `works`, one per
+  // call, and a console whose locale writes characters in UTF-8 or not.
   RunResult Edit(const std::vector<std::string>& arguments, const std::vector<std::string>& works,
-                 const std::string& keys = {},
-                 std::map<std::string, std::string> environment = {}) const {
-    std::string editor = Script();
-    for (const std::string& work : works) {
-      editor += " " + work;
-    }
-    environment["VISUAL"] = "";
-    environment["EDITOR"] = editor;
-    return Run(arguments, keys, std::move(environment));
+                 const std::string& keys = {}, bool utf8 = false) {
+    editor_ = std::make_unique<PageEditor>(game_.path(), works);
+    testing::PrivateFolder in(tmp_);
+    testing::FaultyFileSystem fs(MakeRealFileSystem(game_.path()), {});
+    testing::FakeConsole console(keys);
+    console.SetUsesUtf8(utf8);
+    RunResult result;
+    result.status = RunKvmaint(arguments, fs, console, *editor_);
+    result.out = console.out();
+    result.err = console.err();
+    return result;
   }
 
-  // As Edit, one work, but with the editor a plain value (a script that runs the test editor
-  // with the work), which the tool starts itself, with no shell in between: the test editor then
-  // signals the tool as its parent.
-  RunResult EditDirectly(const std::vector<std::string>& arguments, const std::string& work) const {
-    AddTool("direct.sh", "#!/bin/sh\nexec \"" + Script() + "\" '" + work + "' \"$@\"\n");
-    return Run(arguments, {}, {{"VISUAL", ""}, {"EDITOR", ToolPath("direct.sh")}});
+  // The binary in the game folder.
+  RunResult Run(const std::vector<std::string>& arguments, const std::string& keys) const {
+    return RunBinary(game_.path(), arguments, keys);
   }
 
-  RunResult Run(const std::vector<std::string>& arguments, const std::string& keys,
-                std::map<std::string, std::string> environment) const {
-    environment["TMPDIR"] = tmp_.path();
-    return RunBinary(game_.path(), arguments, keys, environment);
+  bool Called(int call) const {
+    return editor_ != nullptr && editor_->calls().size() >= static_cast<size_t>(call);
   }
-
-  bool Called(int call) const { return tools_.Has("seen." + std::to_string(call)); }
-  // What the editor left in its folder at a call: "seen", "after", "path", "mode", ...
+  // What the editor was given or left at a call: "seen", "after", "path", "mode".
   std::string Log(const std::string& what, int call) const {
-    return tools_.Read(what + "." + std::to_string(call));
-  }
-  std::string LogLine(const std::string& what, int call) const {
-    std::string text = Log(what, call);
-    return text.substr(0, text.find('\n'));
+    if (!Called(call)) {
+      ADD_FAILURE() << "the editor was not called " << call << " times";
+      return {};
+    }
+    const PageEditor::Call& c = editor_->calls()[static_cast<size_t>(call - 1)];
+    if (what == "seen") {
+      return c.seen;
+    }
+    if (what == "after") {
+      return c.after;
+    }
+    if (what == "path") {
+      return c.path;
+    }
+    if (what == "mode") {
+      return c.mode.value_or("");
+    }
+    ADD_FAILURE() << "no such note: " << what;
+    return {};
   }
 
  private:
   TempFolder game_;
   TempFolder tmp_;
   TempFolder tools_;
+  std::unique_ptr<PageEditor> editor_;
 };
 
 // The reference: the same command of EXPORT or IMPORT run on a copy of the starting folder.
@@ -320,8 +378,10 @@ TEST(EditTest, MakesExactlyThePageExportWouldInAPrivateFile) {
     }
     if (c.page_made) {
       EXPECT_EQ(bench.Log("seen", 1), exported.files.at("EXPORT.TXT"));
-      EXPECT_EQ(bench.LogLine("mode", 1), "600");
-      EXPECT_TRUE(bench.LogLine("path", 1).starts_with(bench.tmp().path() + "/"));
+      // Only the operator's own, where files have permission bits.
+      const bool modes = testing::PermissionBits(bench.tmp().path()).has_value();
+      EXPECT_EQ(bench.Log("mode", 1), modes ? "600" : "");
+      EXPECT_EQ(FolderOf(bench.Log("path", 1)), bench.tmp().path());
       expected_out += kNoChanges;
     }
     EXPECT_EQ(edit.out, expected_out);
@@ -351,67 +411,6 @@ TEST(EditTest, EditsAPlayerBeyondRecord9999) {
       << edit.out;
   users.back().SetMonthlyWins(42);
   EXPECT_TRUE(bench.game().Read("KARVELON.DAT") == Bytes(users));
-  EXPECT_TRUE(bench.tmp().Snapshot().empty());
-}
-
-// 2. $VISUAL, else $EDITOR, else vi, the page as the last argument. A value with blanks, quotes
-// or other shell characters is a shell command; a plain one names the program.
-TEST(EditTest, RunsTheEditorNamedByVisualThenEditorThenVi) {
-  struct Case {
-    const char* what;
-    std::string visual;  // "{}" stands for the script, "{blanks}" for a path to it with blanks
-    std::string editor;
-    std::string arguments;  // as the editor received them, before the page
-  };
-  const Case kCases[] = {
-      {"EDITOR when VISUAL is empty", "", "{} keep from-editor", "keep from-editor"},
-      {"VISUAL first, its words parted by the shell", "{}  keep\tfrom-visual ",
-       "{} keep from-editor", "keep from-visual"},
-      {"a quoted path with blanks", "\"{blanks}\" from-visual", "", "from-visual"},
-      {"quoted arguments", "{} 'two  words' \"and three\"", "", "two  words and three"},
-      {"a shell variable", "{} from-$PAGE_WORK", "", "from-visual"},
-      {"a plain value", "{}", "{} from-editor", ""},
-      {"VISUAL of blanks counts as unset", "   ", "{} from-editor", "from-editor"},
-      {"vi when both are empty", "", "", ""},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    EditBench bench;
-    const std::string folder = bench.Script().substr(0, bench.Script().rfind('/'));
-    ASSERT_EQ(::symlink(bench.Script().c_str(), (folder + "/vi").c_str()), 0)
-        << std::strerror(errno);
-    ASSERT_EQ(::mkdir(bench.ToolPath("my editors").c_str(), 0755), 0) << std::strerror(errno);
-    bench.AddTool("my editors/ed it.sh", "#!/bin/sh\nexec \"" + bench.Script() + "\" \"$@\"\n");
-    std::string visual = bench.WithScript(c.visual);
-    if (size_t at = visual.find("{blanks}"); at != std::string::npos) {
-      visual.replace(at, 8, bench.ToolPath("my editors/ed it.sh"));
-    }
-    RunResult edit = bench.Run({"edit", "champion"}, {},
-                               {{"VISUAL", visual},
-                                {"EDITOR", bench.WithScript(c.editor)},
-                                {"PAGE_WORK", "visual"},
-                                {"PATH", folder + ":/usr/local/bin:/usr/bin:/bin"}});
-    EXPECT_EQ(edit.status, 0) << edit.err;
-    const std::string page = bench.LogLine("path", 1);
-    EXPECT_EQ(bench.LogLine("args", 1), c.arguments.empty() ? page : c.arguments + " " + page);
-    EXPECT_TRUE(bench.tmp().Snapshot().empty());
-  }
-}
-
-// 2. Like a shell, the tool leaves SIGINT and SIGQUIT to the editor while it runs.
-TEST(EditTest, LeavesTheKeyboardSignalsToTheEditor) {
-  EditBench bench;
-  RunResult edit = bench.EditDirectly({"edit", "top-ten"}, "sigs,int");
-
-  EXPECT_EQ(edit.status, 0) << edit.err;
-  EXPECT_TRUE(edit.out.ends_with(kNoChanges)) << edit.out;
-  const std::string ignored = bench.LogLine("sigign", 1);  // "SigIgn:\t<hex mask>"
-  const unsigned long mask = std::stoul(ignored.substr(ignored.find('\t') + 1), nullptr, 16);
-  EXPECT_EQ(mask & (1ul << (SIGINT - 1)), 0u);
-  EXPECT_EQ(mask & (1ul << (SIGQUIT - 1)), 0u);
-  // Ignored by the tool while it writes, so that a closed pipe is a failed write: never for
-  // the editor, which would inherit it.
-  EXPECT_EQ(mask & (1ul << (SIGPIPE - 1)), 0u);
   EXPECT_TRUE(bench.tmp().Snapshot().empty());
 }
 
@@ -654,7 +653,7 @@ TEST(EditTest, KeepsThePageWhenTheDataFileChangedMeanwhile) {
     EditBench bench;
     RunResult edit = bench.Edit(EditArguments(c.page), {c.work}, "Y");
 
-    const std::string kept = bench.LogLine("path", 1);
+    const std::string kept = bench.Log("path", 1);
     EXPECT_EQ(edit.status, 1);
     EXPECT_TRUE(edit.out.ends_with("\r\n" + c.file +
                                    " Was Changed While The Page Was Being Edited.\r\n"
@@ -666,11 +665,11 @@ TEST(EditTest, KeepsThePageWhenTheDataFileChangedMeanwhile) {
     expected[c.file].replace(c.offset, c.bytes.size(), c.bytes);
     EXPECT_EQ(bench.game().Snapshot(), expected);
     ASSERT_EQ(bench.tmp().Snapshot().size(), 1u);
-    EXPECT_EQ(bench.tmp().Read(kept.substr(kept.rfind('/') + 1)), bench.Log("after", 1));
+    EXPECT_EQ(bench.tmp().Read(NameOf(kept)), bench.Log("after", 1));
 
     // The kept page, copied to EXPORT.TXT, is what IMPORT applies.
-    bench.game().Write("EXPORT.TXT", bench.tmp().Read(kept.substr(kept.rfind('/') + 1)));
-    RunResult imported = bench.Run({"import"}, "Y", {});
+    bench.game().Write("EXPORT.TXT", bench.tmp().Read(NameOf(kept)));
+    RunResult imported = bench.Run({"import"}, "Y");
     EXPECT_EQ(imported.status, 0);
     EXPECT_NE(imported.out.find(kUpdated), std::string::npos) << imported.out;
   }
@@ -708,65 +707,6 @@ TEST(EditTest, AppliesThePageBesideTheGamesWritesToOtherRecords) {
     }
     expected.replace(c.offset, c.bytes.size(), c.bytes);
     EXPECT_EQ(bench.game().Read("KARVELON.DAT"), expected);
-  }
-}
-
-// 7. An editor that cannot start or does not end well: one line naming it, nothing written.
-TEST(EditTest, FailsWhenTheEditorFails) {
-  struct Case {
-    const char* what;
-    std::string editor;         // "{}" stands for the script, "{killer}" for one that kills itself
-    std::string error;          // the last line on standard error
-    bool shell_speaks = false;  // the shell's own line comes before it
-  };
-  const Case kCases[] = {
-      {"cannot start", "/nonexistent/editor",
-       "kvmaint: cannot start the editor /nonexistent/editor: No such file or directory\n"},
-      // The shell tells first that it found no such command, then ends with status 127.
-      {"a shell command that cannot start", "/nonexistent/editor -w",
-       "kvmaint: the editor /nonexistent/editor -w ended with status 127\n", true},
-      {"status 1 after an edit", "{} " + std::string(kUserWins) + ",fail:1",
-       "kvmaint: the editor {} " + std::string(kUserWins) + ",fail:1 ended with status 1\n"},
-      {"killed", "{killer}", "kvmaint: the editor {killer} was ended by signal 9 (Killed)\n"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    EditBench bench;
-    // A plain value, run directly, so that its own end by a signal reaches the tool.
-    const std::string killer = bench.ToolPath("killer.sh");
-    const auto with_killer = [&](std::string text) {
-      size_t at = text.find("{killer}");
-      return at == std::string::npos ? text : text.replace(at, 8, killer);
-    };
-    bench.AddTool("killer.sh", "#!/bin/sh\nexec \"$(dirname \"$0\")/editor.sh\" kill \"$@\"\n");
-    RunResult edit =
-        bench.Run({"edit", "john", "smith"}, "",
-                  {{"VISUAL", with_killer(bench.WithScript(c.editor))}, {"EDITOR", "vi"}});
-    EXPECT_EQ(edit.status, 1);
-    const std::string error = with_killer(bench.WithScript(c.error));
-    if (c.shell_speaks) {
-      EXPECT_TRUE(edit.err.ends_with(error)) << edit.err;
-    } else {
-      EXPECT_EQ(edit.err, error);
-    }
-    EXPECT_TRUE(edit.out.ends_with("\r\nSearching For: JOHN SMITH\r\n")) << edit.out;
-    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
-    EXPECT_TRUE(bench.tmp().Snapshot().empty());
-  }
-}
-
-// 8. SIGTERM or SIGHUP while the editor runs reaches the editor; once it has ended, the tool
-// ends by the same signal, and the private file goes.
-TEST(EditTest, RemovesThePrivateFileWhenEndedBySignal) {
-  for (const char* signal_name : {"TERM", "HUP"}) {
-    SCOPED_TRACE(signal_name);
-    EditBench bench;
-    RunResult edit = bench.EditDirectly({"edit", "john", "smith"},
-                                        std::string(kUserWins) + ",end:" + signal_name);
-    EXPECT_EQ(edit.status, 128 + (std::string(signal_name) == "TERM" ? SIGTERM : SIGHUP));
-    EXPECT_EQ(bench.LogLine("signalled", 1), signal_name);
-    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
-    EXPECT_TRUE(bench.tmp().Snapshot().empty());
   }
 }
 
@@ -812,7 +752,6 @@ uint64_t DigestOf(std::string_view bytes, size_t piece) {
 // (NUL stays NUL), and what it leaves goes back into the code page: the data file gets what IMPORT
 // of that page in the code page writes. EXPORT.TXT is never touched.
 
-constexpr char kUtf8Locale[] = "C.UTF-8";
 // A code page letter (0x90, É) and control bytes (ESC, 0x01, 0x7F) in the name, 0x15 and a NUL
 // in the date.
 const std::string kCodePageName = "JOS\x90 \x1b\x01\x7f";
@@ -853,25 +792,21 @@ std::string WithWins42(const std::string& page) {
 }
 
 TEST(EditTest, GivesAUtf8EditorThePageInUtf8AndTakesItBackIntoTheCodePage) {
-  if (!testing::LocaleInstalled(kUtf8Locale)) {
-    GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
-  }
   const std::map<std::string, std::string> players = {{"KARVELON.DAT", CodePagePlayers()}};
   const Reference exported = RunOnCopy({"export", kCodePageName}, {}, players);
   const std::string page = exported.files.at("EXPORT.TXT");
   ASSERT_NE(page.find("[" + kCodePageName), std::string::npos);  // EXPORT's own code page bytes
   struct Case {
     const char* what;
-    const char* locale;
+    bool utf8;           // the operator's locale writes characters in UTF-8
     std::string edited;  // in the locale's form; empty: left as it was, so nothing is asked
     std::string seen;    // what the editor is given
   };
   const Case kCases[] = {
-      {"UTF-8, left as it was", kUtf8Locale, "", InUtf8(page)},
-      {"UTF-8, a field changed", kUtf8Locale, WithWins42(InUtf8(page)), InUtf8(page)},
-      {"UTF-8 marked by the editor", kUtf8Locale, "\xEF\xBB\xBF" + WithWins42(InUtf8(page)),
-       InUtf8(page)},
-      {"the C locale: the code page", "C", "", page},
+      {"UTF-8, left as it was", true, "", InUtf8(page)},
+      {"UTF-8, a field changed", true, WithWins42(InUtf8(page)), InUtf8(page)},
+      {"UTF-8 marked by the editor", true, "\xEF\xBB\xBF" + WithWins42(InUtf8(page)), InUtf8(page)},
+      {"a locale not in UTF-8 (the C locale): the code page", false, "", page},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -880,8 +815,8 @@ TEST(EditTest, GivesAUtf8EditorThePageInUtf8AndTakesItBackIntoTheCodePage) {
     TempFolder edits;
     edits.Write("page", c.edited);
     const std::string work = c.edited.empty() ? "keep" : "from:" + edits.PathOf("page");
-    RunResult edit = bench.Edit({"edit", kCodePageName}, {work}, c.edited.empty() ? "" : "Y",
-                                {{"LC_ALL", c.locale}});
+    RunResult edit =
+        bench.Edit({"edit", kCodePageName}, {work}, c.edited.empty() ? "" : "Y", c.utf8);
 
     EXPECT_EQ(edit.status, 0) << edit.err;
     EXPECT_EQ(bench.Log("seen", 1), c.seen);
@@ -903,30 +838,24 @@ TEST(EditTest, GivesAUtf8EditorThePageInUtf8AndTakesItBackIntoTheCodePage) {
 
 // The page kept when the data file changed meanwhile is for IMPORT, so it is in the code page.
 TEST(EditTest, KeepsAUtf8EditorsPageInTheCodePage) {
-  if (!testing::LocaleInstalled(kUtf8Locale)) {
-    GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
-  }
   const std::map<std::string, std::string> players = {{"KARVELON.DAT", CodePagePlayers()}};
   const std::string page = RunOnCopy({"export", kCodePageName}, {}, players).files.at("EXPORT.TXT");
   EditBench bench;
   WriteFiles(bench.game(), players);
   TempFolder edits;
   edits.Write("page", WithWins42(InUtf8(page)));
-  RunResult edit = bench.Edit({"edit", kCodePageName},
-                              {"from:" + edits.PathOf("page") + ",poke:KARVELON.DAT:410:X"}, "Y",
-                              {{"LC_ALL", kUtf8Locale}});
+  RunResult edit =
+      bench.Edit({"edit", kCodePageName},
+                 {"from:" + edits.PathOf("page") + ",poke:KARVELON.DAT:410:X"}, "Y", true);
 
   EXPECT_EQ(edit.status, 1);
-  const std::string kept = bench.LogLine("path", 1);
+  const std::string kept = bench.Log("path", 1);
   EXPECT_EQ(edit.err, "kvmaint: KARVELON.DAT changed during the edit; the edited page is kept in " +
                           kept + "\n");
-  EXPECT_EQ(bench.tmp().Read(kept.substr(kept.rfind('/') + 1)), WithWins42(page));
+  EXPECT_EQ(bench.tmp().Read(NameOf(kept)), WithWins42(page));
 }
 
 TEST(EditTest, RefusesACharacterTheCodePageCannotStoreAndOffersToEditAgain) {
-  if (!testing::LocaleInstalled(kUtf8Locale)) {
-    GTEST_SKIP() << "the locale " << kUtf8Locale << " is not installed";
-  }
   const std::map<std::string, std::string> players = {{"KARVELON.DAT", CodePagePlayers()}};
   const std::string page =
       InUtf8(RunOnCopy({"export", kCodePageName}, {}, players).files.at("EXPORT.TXT"));
@@ -951,8 +880,8 @@ TEST(EditTest, RefusesACharacterTheCodePageCannotStoreAndOffersToEditAgain) {
     WriteFiles(bench.game(), players);
     TempFolder edits;
     edits.Write("page", c.mark + Replaced(WithWins42(page), "⌂", c.character));
-    RunResult edit = bench.Edit({"edit", kCodePageName}, {"from:" + edits.PathOf("page")}, "N",
-                                {{"LC_ALL", kUtf8Locale}});
+    RunResult edit =
+        bench.Edit({"edit", kCodePageName}, {"from:" + edits.PathOf("page")}, "N", true);
 
     EXPECT_EQ(edit.status, 0) << edit.err;
     EXPECT_TRUE(edit.out.ends_with("\r\n" + c.refusal + "\r\n\r\nUpdate Aborted, Nothing Changed." +
@@ -998,47 +927,6 @@ TEST(EditTest, DigestSeesEveryChangeOfOneByteOrOfLength) {
             0x090DB4913219C078u);
   EXPECT_EQ(kvmaint::DigestOf({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}),
             whole);
-}
-
-// 2. The editor gets the terminal in its ordinary mode; the tool takes it back for the question
-// and gives it back as it was at the end, also when Ctrl-C answers the question.
-TEST(EditTest, LendsTheTerminalToTheEditorInItsOrdinaryMode) {
-  struct Case {
-    const char* what;
-    std::string key;
-    int end_signal;  // 0: exit status 0
-  };
-  const Case kCases[] = {
-      {"N at the question", "n", 0},
-      {"Ctrl-C at the question", "\x03", SIGINT},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    EditBench bench;
-    const termios before = testing::FreshTerminalSettings();
-    testing::TerminalRun::Options options;
-    options.environment = {{"VISUAL", ""},
-                           {"EDITOR", bench.Script() + " stty," + kUserWins},
-                           {"TMPDIR", bench.tmp().path()}};
-    testing::TerminalRun session(bench.game().path(), {"edit", "john", "smith"}, before, options);
-    ASSERT_TRUE(session.WaitFor("Update Record With EXPORT File [Y]es / [N]o")) << session.shown();
-    ASSERT_TRUE(session.WaitForKeyMode());
-    session.Type(c.key);
-    const int status = session.End();
-    if (c.end_signal == 0) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << session.shown();
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.end_signal) << session.shown();
-    }
-    std::string modes = " " + bench.Log("stty", 1) + " ";
-    std::replace(modes.begin(), modes.end(), '\n', ' ');
-    for (const char* mode : {" icanon ", " echo ", " isig ", " icrnl "}) {
-      EXPECT_NE(modes.find(mode), std::string::npos) << mode << " in " << modes;
-    }
-    EXPECT_TRUE(testing::SameSettings(session.Settings(), before));
-    EXPECT_EQ(bench.game().Snapshot(), GameFiles());
-    EXPECT_TRUE(bench.tmp().Snapshot().empty());
-  }
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -406,30 +404,6 @@ class TypingEditor : public Editor {
 
  private:
   PageChange change_;
-};
-
-// Points the system's folder for temporary files, where EDIT makes its private page, to the
-// folder for the life of the object: TMPDIR on POSIX systems, TMP on Windows.
-class PrivateFolder {
- public:
-  explicit PrivateFolder(const TempFolder& folder) {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      before_.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
-      testing::SetVariable(name, folder.path());
-    }
-  }
-  ~PrivateFolder() {
-    for (size_t i = 0; i < kNames.size(); ++i) {
-      testing::SetVariable(kNames[i], before_[i]);
-    }
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-
- private:
-  static constexpr std::array<const char*, 2> kNames = {"TMPDIR", "TMP"};
-  std::vector<std::optional<std::string>> before_;
 };
 
 // The command run in process; EDIT with its editor and its private page in `private_folder`.

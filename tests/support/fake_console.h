@@ -35,9 +35,12 @@ class FakeConsole : public Console {
   void WriteError(std::string_view line) override;
   void ReleaseTerminal() override { ++released_; }
   void ReclaimTerminal() override { ++reclaimed_; }
-  // Standard output is a pipe, in a locale that is not UTF-8.
+  // The operator's locale writes characters in UTF-8 (it does not unless told).
+  void SetUsesUtf8(bool utf8) { utf8_ = utf8; }
+
+  // Standard output is a pipe, in a locale that is not UTF-8 unless told.
   bool ShowsOnTerminal() override { return false; }
-  bool UsesUtf8() override { return false; }
+  bool UsesUtf8() override { return utf8_; }
   bool TypesCharacters() override { return false; }
 
   const std::string& out() const { return out_; }
@@ -68,6 +71,7 @@ class FakeConsole : public Console {
   bool failed_ = false;
   int held_ = 0;
   int closed_ = 0;
+  bool utf8_ = false;
 
   bool ThrowIfFailed() const;
 };

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace kvmaint::testing {
@@ -52,6 +53,16 @@ std::string HostName() {
 
 bool CommandLineTakesBytes() {
   return true;
+}
+
+std::optional<std::string> PermissionBits(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  char bits[8];
+  std::snprintf(bits, sizeof bits, "%o", static_cast<unsigned>(info.st_mode & 07777));
+  return bits;
 }
 
 bool MakeFifo(const std::string& path) {

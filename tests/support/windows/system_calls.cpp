@@ -77,6 +77,10 @@ bool CommandLineTakesBytes() {
   return false;
 }
 
+std::optional<std::string> PermissionBits(const std::string& /*path*/) {
+  return std::nullopt;
+}
+
 bool MakeFifo(const std::string& /*path*/) {
   return false;
 }
