@@ -543,13 +543,18 @@ TEST(WindowsEditor, AnEditorThatFailsOrCannotStartIsAFailure) {
     std::wstring visual;
     std::map<std::wstring, std::wstring> more;
     std::string error_head;
+    bool edits = false;  // the editor changes a field of the page before it fails, and Y is typed
   };
   const std::wstring missing = programs.PathOf(L"no-such-editor.exe");
+  const std::string status_3 =
+      "kvmaint: the editor " + Narrow(Quoted(kFakeEditor)) + " ended with status 3\n";
   const Case kCases[] = {
-      {"ends with status 3",
+      {"ends with status 3", Quoted(kFakeEditor), {{L"KVMAINT_FAKE_STATUS", L"3"}}, status_3},
+      {"ends with status 3 after an edit",
        Quoted(kFakeEditor),
        {{L"KVMAINT_FAKE_STATUS", L"3"}},
-       "kvmaint: the editor " + Narrow(Quoted(kFakeEditor)) + " ended with status 3\n"},
+       status_3,
+       true},
       {"cannot start",
        Quoted(missing),
        {},
@@ -558,11 +563,19 @@ TEST(WindowsEditor, AnEditorThatFailsOrCannotStartIsAFailure) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     EditBench bench;
-    const ChildEnd end = bench.Edit(c.visual, L"", "", c.more);
+    std::map<std::wstring, std::wstring> more = c.more;
+    if (c.edits) {
+      const ChildEnd first = bench.Edit(Quoted(kFakeEditor), L"", "");
+      ASSERT_EQ(first.status, 0u) << first.err;
+      bench.notes.Write(L"edited", WithWins42(bench.notes.Read(L"seen")));
+      more[L"KVMAINT_FAKE_FROM"] = bench.notes.PathOf(L"edited");
+    }
+    const ChildEnd end = bench.Edit(c.visual, L"", c.edits ? "Y" : "", more);
     SKIP_WITHOUT_FILES(end);
     EXPECT_EQ(end.status, 1u);
     EXPECT_TRUE(end.err.starts_with(c.error_head)) << end.err;
     EXPECT_EQ(end.err.find('\n'), end.err.size() - 1) << end.err;
+    EXPECT_EQ(end.out.find("Update Record"), std::string::npos) << end.out;
     EXPECT_TRUE(bench.temp.Names().empty());
     EXPECT_EQ(bench.game.Read(L"KARVELON.DAT"), UserFile({"MARY JONES", "JOS\x90"}));
   }
