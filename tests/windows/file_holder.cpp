@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "windows/windows_text.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ HANDLE OpenAs(const std::wstring& mode, const wchar_t* path) {
   return ::CreateFileW(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-std::string Narrow(const wchar_t* wide) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -51,7 +45,7 @@ int wmain(int argc, wchar_t** argv) {
   HANDLE file = INVALID_HANDLE_VALUE;
   std::unique_ptr<kvmaint::FileSystem> folder;
   if (mode == L"lock") {
-    folder = kvmaint::MakeRealFileSystem(Narrow(path));
+    folder = kvmaint::MakeRealFileSystem(kvmaint::Utf8Text(path));
     if (folder->LockFolder().state != kvmaint::FolderLock::State::kHeld) {
       std::fputs("not locked\n", stdout);
       return 1;

@@ -17,18 +17,12 @@
 #include "platform/failure.h"
 #include "support/fake_console.h"
 #include "support/faulty_file_system.h"
+#include "windows/windows_text.h"
 
 namespace {
 
 constexpr UINT kKilled = 9;
 constexpr int kNotKilled = 86;
-
-std::string Narrow(const wchar_t* wide) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length > 0 ? length - 1 : 0), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, narrow.data(), length, nullptr, nullptr);
-  return narrow;
-}
 
 class NoEditor : public kvmaint::Editor {
  public:
@@ -43,13 +37,13 @@ int wmain(int argc, wchar_t** argv) {
                stderr);
     return 2;
   }
-  const std::string folder = Narrow(argv[1]);
-  const int k = std::stoi(Narrow(argv[2]));
-  const std::string refused = Narrow(argv[3]);
-  const std::string keys = Narrow(argv[4]);
+  const std::string folder = kvmaint::Utf8Text(argv[1]);
+  const int k = std::stoi(kvmaint::Utf8Text(argv[2]));
+  const std::string refused = kvmaint::Utf8Text(argv[3]);
+  const std::string keys = kvmaint::Utf8Text(argv[4]);
   std::vector<std::string> arguments;
   for (int i = 5; i < argc; ++i) {
-    arguments.push_back(Narrow(argv[i]));
+    arguments.push_back(kvmaint::Utf8Text(argv[i]));
   }
   kvmaint::testing::FaultyFileSystem::Options options;
   options.refuse_links = refused.find('l') != std::string::npos;
