@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "folder_lock.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 #include "support/terminal_run.h"
@@ -21,10 +22,11 @@ namespace kvmaint {
 namespace {
 
 using testing::Banner;
-using testing::Bytes;
 using testing::FreshTerminalSettings;
 using testing::HolderCommand;
-using testing::MakeUsers;
+using testing::kBusyTail;
+using testing::MakeFolderForEveryCommand;
+using testing::Players;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
@@ -34,18 +36,6 @@ using testing::ToolEmulator;
 using Files = std::map<std::string, std::string>;
 
 constexpr char kQuestion[] = "Delete Record [Y]es / [N]o";
-constexpr char kBusyTail[] = "Nothing Changed. Run It Again When That One Has Ended.";
-
-std::string Players(const std::vector<std::string>& names) {
-  return Bytes(MakeUsers(names));
-}
-
-// A game folder with a page to import and yesterday's copy, so that every command has its work.
-void MakeGameFolder(const TempFolder& folder) {
-  folder.Write(kUserFile, Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
-  folder.Write(kPreviousDayFile, Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
-  ASSERT_EQ(RunBinary(folder.path(), {"export", "mary", "jones"}).status, 0);
-}
 
 // The pattern of the line that names the holding run, the tool with these arguments: its
 // process, its command line, its start.
@@ -63,7 +53,7 @@ void WriteScript(const std::string& path, const std::string& text) {
 
 TEST(FolderLock, EveryOtherWritingRunIsRefusedWhileADeletionWaitsAtItsQuestion) {
   TempFolder folder;
-  MakeGameFolder(folder);
+  MakeFolderForEveryCommand(folder);
   const Files before = folder.Snapshot();
 
   TerminalRun holder(folder.path(), {"delete", "john", "smith"}, FreshTerminalSettings(), {});
@@ -108,7 +98,7 @@ TEST(FolderLock, EveryOtherWritingRunIsRefusedWhileADeletionWaitsAtItsQuestion) 
 
 TEST(FolderLock, ARestoreWaitingAtItsQuestionKeepsEveryOtherWritingRunOut) {
   TempFolder folder;
-  MakeGameFolder(folder);
+  MakeFolderForEveryCommand(folder);
   folder.Write(kBackupFile, Players({"ANN LEE", "BOB KING"}));
   const Files before = folder.Snapshot();
 
@@ -140,7 +130,7 @@ TEST(FolderLock, ARestoreWaitingAtItsQuestionKeepsEveryOtherWritingRunOut) {
 TEST(FolderLock, AnEditThatFindsTheFolderBusyKeepsThePageItWasGiven) {
   TempFolder folder;
   TempFolder scratch;  // the editor script and the private page
-  MakeGameFolder(folder);
+  MakeFolderForEveryCommand(folder);
   const Files before = folder.Snapshot();
   WriteScript(scratch.PathOf("editor.sh"),
               "#!/bin/sh\nfor page; do :; done\nprintf 'EDITED' >> \"$page\"\n");
@@ -173,7 +163,7 @@ TEST(FolderLock, AnEditThatFindsTheFolderBusyKeepsThePageItWasGiven) {
 TEST(FolderLock, AnEditKeepsNobodyOutWhileItsEditorRuns) {
   TempFolder folder;
   TempFolder scratch;
-  MakeGameFolder(folder);
+  MakeFolderForEveryCommand(folder);
   folder.Write("EXPORT.TXT", "an earlier page\r\n");
   // The editor leaves the page as it is and runs an export in the game folder meanwhile.
   WriteScript(scratch.PathOf("editor.sh"),

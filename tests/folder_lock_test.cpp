@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "folder_lock.h"
 #include "platform/file_system.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
@@ -17,33 +18,20 @@ namespace kvmaint {
 namespace {
 
 using testing::Banner;
-using testing::Bytes;
+using testing::kBusyTail;
 using testing::Lines;
-using testing::MakeUsers;
-using testing::RunBinary;
+using testing::MakeFolderForEveryCommand;
+using testing::Players;
 using testing::RunResult;
 using testing::TempFolder;
 
 using Files = std::map<std::string, std::string>;
 
-constexpr char kBusyTail[] = "Nothing Changed. Run It Again When That One Has Ended.";
-
-std::string Players(const std::vector<std::string>& names) {
-  return Bytes(MakeUsers(names));
-}
-
-// A game folder with a page to import and yesterday's copy, so that every command has its work.
-void MakeGameFolder(const TempFolder& folder) {
-  folder.Write(kUserFile, Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
-  folder.Write(kPreviousDayFile, Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
-  ASSERT_EQ(RunBinary(folder.path(), {"export", "mary", "jones"}).status, 0);
-}
-
 // The lock table names this very process as the holder, which names nobody the operator could
 // wait for: as with a holder on another machine, the refusal says it cannot tell.
 TEST(FolderLock, ARefusalSaysSoWhenItCannotTellTheHolder) {
   TempFolder folder;
-  MakeGameFolder(folder);
+  MakeFolderForEveryCommand(folder);
   std::unique_ptr<FileSystem> holder = MakeRealFileSystem(folder.path());
   ASSERT_EQ(holder->LockFolder().state, FolderLock::State::kHeld);
   // Where the lock is a file of the folder, that file is the holder's.

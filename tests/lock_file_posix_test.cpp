@@ -22,17 +22,12 @@
 namespace kvmaint {
 namespace {
 
-using testing::Bytes;
 using testing::FreshTerminalSettings;
-using testing::MakeUsers;
+using testing::Players;
 using testing::RunBinary;
 using testing::RunResult;
 using testing::TempFolder;
 using testing::TerminalRun;
-
-std::string Players(const std::vector<std::string>& names) {
-  return Bytes(MakeUsers(names));
-}
 
 std::string ThisHost() {
   char host[256] = {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "folder_lock.h"
 #include "platform/file_system.h"
 #include "support/run.h"
 #include "support/system_calls.h"
@@ -22,10 +23,10 @@ namespace kvmaint {
 namespace {
 
 using testing::Banner;
-using testing::Bytes;
 using testing::FaultyFileSystem;
+using testing::kBusyTail;
 using testing::Lines;
-using testing::MakeUsers;
+using testing::Players;
 using testing::RunBinary;
 using testing::RunInProcess;
 using testing::RunResult;
@@ -34,13 +35,8 @@ using testing::ThisProcessId;
 
 using Files = std::map<std::string, std::string>;
 
-constexpr char kBusyTail[] = "Nothing Changed. Run It Again When That One Has Ended.";
 const std::string kKept =
     ", Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
-
-std::string Players(const std::vector<std::string>& names) {
-  return Bytes(MakeUsers(names));
-}
 
 // A folder that refuses its own lock, links and the exchange.
 FaultyFileSystem::Options NetworkFolder() {

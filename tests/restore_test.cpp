@@ -30,8 +30,8 @@ using testing::FaultyFileSystem;
 using testing::kUnprivilegedUser;
 using testing::Lines;
 using testing::MakeUser;
-using testing::MakeUsers;
 using testing::NumberedPlayers;
+using testing::Players;
 using testing::RunBinary;
 using testing::RunInProcess;
 using testing::RunResult;
@@ -43,10 +43,6 @@ const std::string kAborted = "Restore Aborted, Nothing Changed.";
 const std::string kQuestion = "Restore KARVELON.OLD As KARVELON.DAT [Y]es / [N]o";
 const std::string kKeptTail =
     ", Left By An Interrupted Deletion Or Restore: It May Hold The Only Copy Of A Backup.";
-
-std::string Players(const std::vector<std::string>& names) {
-  return Bytes(MakeUsers(names));
-}
 
 const std::string kFour = Players({"ANN LEE", "JOHN SMITH", "MARY JONES", "BOB KING"});
 

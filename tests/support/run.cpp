@@ -141,6 +141,10 @@ UserRecord MakeUser(const std::string& name, int seed) {
   return user;
 }
 
+std::string Players(const std::vector<std::string>& names) {
+  return Bytes(MakeUsers(names));
+}
+
 std::vector<UserRecord> MakeUsers(const std::vector<std::string>& names) {
   std::vector<UserRecord> users;
   for (const std::string& name : names) {

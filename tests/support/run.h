@@ -127,6 +127,8 @@ std::string Padded(std::string text, size_t width);
 UserRecord MakeUser(const std::string& name, int seed = 1);
 // A record for each name, made by MakeUser with the seeds 1, 2, ...
 std::vector<UserRecord> MakeUsers(const std::vector<std::string>& names);
+// A user file of those records, as its bytes.
+std::string Players(const std::vector<std::string>& names);
 // "PLAYER 1", "PLAYER 2", ... up to "PLAYER <count>".
 std::vector<std::string> NumberedPlayers(int count);
 

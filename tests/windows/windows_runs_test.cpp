@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/data_files.h"
+#include "folder_lock.h"
 #include "support/run.h"
 #include "support/temp_folder.h"
 #include "windows/child_process.h"
@@ -226,19 +227,13 @@ TEST(WindowsRuns, ARunAtItsQuestionIsNamedByItsCommandLineAndLeavesNothing) {
 
 // ---- Every other run that may write, beside one at its question or in its editor.
 
-constexpr char kBusyTail[] = "Nothing Changed. Run It Again When That One Has Ended.";
-
-std::string Players(const std::vector<std::string>& names) {
-  return testing::Bytes(testing::MakeUsers(names));
-}
-
 // A game folder with a page to import, yesterday's copy and a backup, so that every command has
 // its work.
 void MakeGameFolder(const ScratchFolder& folder) {
-  const std::string three = Players({"ANN LEE", "JOHN SMITH", "MARY JONES"});
+  const std::string three = testing::Players({"ANN LEE", "JOHN SMITH", "MARY JONES"});
   folder.Write(Wide(kUserFile), three);
   folder.Write(Wide(kPreviousDayFile), three);
-  folder.Write(Wide(kBackupFile), Players({"ANN LEE", "BOB KING"}));
+  folder.Write(Wide(kBackupFile), testing::Players({"ANN LEE", "BOB KING"}));
   ASSERT_EQ(RunBinary(Narrow(folder.path()), {"export", "mary", "jones"}).status, 0);
 }
 
@@ -294,7 +289,8 @@ TEST(WindowsRuns, EveryOtherWritingRunIsRefusedWhileOneWaitsAtItsQuestion) {
     WaitingRun holder(folder, c.holder);
     ASSERT_TRUE(LockTaken(folder));
     const std::regex refusal(Escaped(testing::Banner()) + "\r\n" +
-                             HolderLine(holder.pid(), c.holder) + "\r\n\r\n" + kBusyTail + "\r\n");
+                             HolderLine(holder.pid(), c.holder) + "\r\n\r\n" + testing::kBusyTail +
+                             "\r\n");
     for (const std::vector<std::string>& command : commands) {
       SCOPED_TRACE(command.front() + " " + command.back());
       // A run that is not refused shows its usual lines, and its question reads the end of input.
@@ -441,7 +437,7 @@ TEST(WindowsRuns, AFileMarkedReadOnlyIsNotReplacedByARename) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
-    folder.Write(L"KARVELON.DAT", Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
+    folder.Write(L"KARVELON.DAT", testing::Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
     folder.Write(L"EXPORT.TXT", "an edited page\r\n");
     ReadOnlyMark mark(folder.PathOf(c.read_only));
     ASSERT_TRUE(mark.Set()) << ::GetLastError();
@@ -459,7 +455,7 @@ TEST(WindowsRuns, AFileMarkedReadOnlyIsNotReplacedByARename) {
 // The user file marked read-only while the question waited: the rename would still replace it.
 TEST(WindowsRuns, AUserFileMarkedReadOnlyDuringTheQuestionIsNotReplaced) {
   testing::TempFolder folder;
-  folder.Write("KARVELON.DAT", Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
+  folder.Write("KARVELON.DAT", testing::Players({"ANN LEE", "JOHN SMITH", "MARY JONES"}));
   // A declined run's operations end at the question: the next one comes after the answer.
   const int k =
       static_cast<int>(
