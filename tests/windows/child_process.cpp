@@ -132,6 +132,7 @@ ChildEnd RunChild(const std::wstring& command_line, const std::wstring& folder,
     CloseHandle(err_read);
     return end;
   }
+  end.pid = process.dwProcessId;
   std::thread writer(WriteAllAndClose, in_write, input);
   std::string out;
   std::thread out_reader([&] {

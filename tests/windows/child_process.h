@@ -12,6 +12,7 @@ struct ChildEnd {
   DWORD status = 0xFFFFFFFF;  // the exit code
   std::string out;            // standard output, as its bytes came
   std::string err;            // standard error
+  DWORD pid = 0;              // its process id; 0 when it did not start
 };
 
 // Runs `command_line` (a whole UTF-16 command line, quoted as the test means it) in `folder`,

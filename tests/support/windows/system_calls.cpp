@@ -5,6 +5,9 @@
 #include <stdlib.h>
 
 #include <stdexcept>
+#include <string>
+
+#include "windows/child_process.h"
 
 namespace kvmaint::testing {
 
@@ -29,35 +32,16 @@ int64_t ThisProcessId() {
 
 int64_t EndedProcessId() {
   // The file holder of the Windows tests, beside this program: without arguments it only says
-  // how it is used, here into nowhere.
+  // how it is used, and ends.
   wchar_t self[MAX_PATH + 1];
   const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
-  std::wstring program(self, length);
-  program.erase(program.find_last_of(L"\\/") + 1);
-  program += L"file_holder.exe";
-  std::wstring command = L"\"" + program + L"\"";
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE nowhere =
-      ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nowhere;
-  startup.hStdOutput = nowhere;
-  startup.hStdError = nowhere;
-  PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
-  ::CloseHandle(nowhere);
-  if (!started) {
-    throw std::runtime_error("cannot start file_holder.exe (error " +
-                             std::to_string(::GetLastError()) + ")");
+  std::wstring folder(self, length);
+  folder.erase(folder.find_last_of(L"\\/"));
+  const ChildEnd end = RunChild(Quoted(folder + L"\\file_holder.exe"), folder);
+  if (end.pid == 0) {
+    throw std::runtime_error("cannot start file_holder.exe");
   }
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
-  return process.dwProcessId;
+  return end.pid;
 }
 
 std::string HostName() {
